@@ -1,0 +1,93 @@
+#include "commands/document_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "commands/system_error.h"
+
+namespace nerith::commands {
+namespace {
+
+// Owns one file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closing can report a late write failure; the caller checks it once.
+  int close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool has_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+}  // namespace
+
+Result<std::string> read_file(const std::string& path) {
+  if (has_nul(path)) return make_error(kNulInPathText);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return make_error(os_error_text(errno));
+  std::string text;
+  struct stat st{};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(os_error_text(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  if (!is_valid_utf8(text)) return make_error("stream did not contain valid UTF-8");
+  return text;
+}
+
+Status write_file(const std::string& path, const std::string& content) {
+  if (has_nul(path)) return make_error(kNulInPathText);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return make_error(os_error_text(errno));
+  size_t written = 0;
+  while (written < content.size()) {
+    ssize_t n = ::write(fd.get(), content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(os_error_text(errno));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (fd.close() != 0) return make_error(os_error_text(errno));
+  return {};
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st{};
+  return !has_nul(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st{};
+  return !has_nul(path) && ::stat(path.c_str(), &st) == 0;
+}
+
+Result<Json> translate_selection(const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string&, const std::string&) {
+  return make_error("Translation is available in Nerith Pro.");
+}
+
+}  // namespace nerith::commands

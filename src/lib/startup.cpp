@@ -1,0 +1,130 @@
+#include "lib/startup.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "commands/initial_file_state.h"
+#include "commands/markdown_path.h"
+#include "commands/system_error.h"
+#include "commands/watch_commands.h"
+#include "context/app_context.h"
+#include "shell/event_loop.h"
+#include "shell/facilities.h"
+#include "shell/window.h"
+
+namespace nerith {
+namespace {
+
+std::vector<std::string>& args_storage() {
+  static std::vector<std::string> args;
+  return args;
+}
+
+// True when SNAP is set to valid Unicode text (the empty text included).
+bool snap_is_set() {
+  const char* value = std::getenv("SNAP");
+  return value != nullptr && commands::is_valid_utf8(value);
+}
+
+struct ContextJob {
+  std::optional<Result<AppContext>> result;
+};
+
+void* build_context_thread(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  pthread_setname_np(pthread_self(), "gen-app-context");
+  try {
+    job->result.emplace(build_app_context(shell::embedded_asset_table()));
+  } catch (...) {
+    // Left empty: the joining thread reports the failure.
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread of its own with an 8 MiB stack, as its constants are large.
+AppContext build_context_or_exit() {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+  ContextJob job;
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n",
+                 commands::os_error_text(rc).c_str());
+    std::exit(101);
+  }
+  pthread_join(thread, nullptr);
+  if (!job.result || !job.result->ok()) {
+    std::fprintf(stderr, "failed to create the generated application context%s%s\n",
+                 job.result ? ": " : "", job.result ? job.result->error().c_str() : "");
+    std::exit(101);
+  }
+  return std::move(*job.result).value();
+}
+
+}  // namespace
+
+const std::vector<std::string>& process_args() { return args_storage(); }
+void set_process_args(std::vector<std::string> args) { args_storage() = std::move(args); }
+
+int run(int argc, char** argv) {
+  set_process_args(std::vector<std::string>(argv, argv + argc));
+
+  auto builder = shell::app_builder_new();
+  shell::manage_state(builder, std::make_shared<commands::WatcherState>());
+  if (!snap_is_set()) shell::register_single_instance_guard(builder, on_second_instance);
+  shell::register_settings_store(builder);
+  shell::register_shell_facility(builder);
+  shell::register_file_system_facility(builder);
+  shell::register_dialog_facility(builder);
+  shell::register_url_opener(builder);
+  shell::manage_state(builder, std::make_shared<commands::InitialFileState>());
+  shell::set_command_dispatcher(builder, dispatch_command);
+  shell::set_setup_hook(builder, setup_app);
+
+  AppContext context = build_context_or_exit();
+
+  auto app = shell::build_app(std::move(builder), std::move(context));
+  if (!app) {
+    std::fprintf(stderr, "error while building the application: %s\n", app.error().c_str());
+    return 101;
+  }
+  return shell::run_event_loop(**app, [](shell::App&, shell::RunEvent) {});
+}
+
+Status setup_app(shell::App& app) {
+  const auto& args = process_args();
+  if (args.size() >= 2 && commands::is_markdown_path(args[1])) handle_open_file(app, args[1]);
+  return {};
+}
+
+void on_second_instance(shell::App& app, std::vector<std::string> args, std::string /*cwd*/) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (commands::is_markdown_path(args[i])) {
+      handle_open_file(app, args[i]);
+      return;
+    }
+  }
+}
+
+void handle_open_file(shell::App& app, std::string path) {
+  auto& state = shell::managed_state_get<commands::InitialFileState>(app);
+  {
+    std::lock_guard lock(state.mutex);
+    state.path = path;
+  }
+  shell::emit_to_all_webviews(app, "file-association-open", Json(path));
+  auto window = shell::find_window_by_label(app, "main");
+  if (!window) return;
+  (void)shell::window_unminimize(*window);
+  (void)shell::window_set_focus(*window);
+}
+
+}  // namespace nerith
