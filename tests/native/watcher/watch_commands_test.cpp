@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "shell/window.h"
@@ -87,8 +88,30 @@ class WatchCommandsTest : public ::testing::Test {
     return static_cast<size_t>(
         std::count(window->delivered.begin(), window->delivered.end(), changed(path)));
   }
-  bool wait_for(const std::string& path, size_t at_least = 1) {
-    return run_main_until([&] { return count(path) >= at_least; });
+  bool wait_for(const std::string& path) {
+    return run_main_until([&] { return count(path) >= 1; });
+  }
+  // Changes `quiet`, then the watched `heard`, and expects an event for `heard` only. A stopped
+  // watcher sends nothing once drop_file_watcher has returned, so a late event for `quiet`
+  // would be a fault, not a race.
+  void expect_only_heard(const std::string& quiet, const std::string& heard) {
+    touch(quiet);
+    touch(heard);
+    ASSERT_TRUE(wait_for(heard));
+    drain_main();
+    EXPECT_EQ(count(quiet), 0u);
+  }
+  // Waits until the process runs `threads` threads (and holds `fds` descriptors), for at most
+  // twenty seconds.
+  static bool wait_for_threads(size_t threads, std::optional<size_t> fds = std::nullopt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto settled = [&] {
+      return count_entries("/proc/self/task") == threads &&
+             (!fds || count_entries("/proc/self/fd") == *fds);
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return settled();
   }
 
   TempDir dir;
@@ -140,11 +163,7 @@ TEST_F(WatchCommandsTest, SecondWatchEndsTheFirstFilesEvents) {
   write_bytes(other, "one");
   ASSERT_TRUE(watch_file(file, app, state).ok());
   ASSERT_TRUE(watch_file(other, app, state).ok());
-  touch(file);
-  touch(other);
-  ASSERT_TRUE(wait_for(other));
-  drain_main();
-  EXPECT_EQ(count(file), 0u);
+  expect_only_heard(file, other);
 }
 
 TEST_F(WatchCommandsTest, MissingPathFailsAndLeavesNoWatcher) {
@@ -158,14 +177,10 @@ TEST_F(WatchCommandsTest, MissingPathFailsAndLeavesNoWatcher) {
   EXPECT_EQ(state.watcher, nullptr);
 
   // The page showed notes.md before; it hears nothing more about it.
-  touch(file);
   const std::string sentinel = (dir / "sentinel.md").native();
   write_bytes(sentinel, "");
   ASSERT_TRUE(watch_file(sentinel, app, state).ok());
-  touch(sentinel);
-  ASSERT_TRUE(wait_for(sentinel));
-  drain_main();
-  EXPECT_EQ(count(file), 0u);
+  expect_only_heard(file, sentinel);
 }
 
 TEST_F(WatchCommandsTest, UnwatchWithNoWatcherSucceeds) {
@@ -181,11 +196,7 @@ TEST_F(WatchCommandsTest, UnwatchEndsTheEvents) {
   ASSERT_TRUE(unwatch_file(state).ok());
   EXPECT_EQ(state.watcher, nullptr);
   ASSERT_TRUE(watch_file(other, app, state).ok());
-  touch(file);
-  touch(other);
-  ASSERT_TRUE(wait_for(other));
-  drain_main();
-  EXPECT_EQ(count(file), 0u);
+  expect_only_heard(file, other);
 }
 
 TEST_F(WatchCommandsTest, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
@@ -196,13 +207,19 @@ TEST_F(WatchCommandsTest, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
     ASSERT_TRUE(watch_file(file, app, state).ok());
     ASSERT_TRUE(unwatch_file(state).ok());
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline &&
-         (count_entries("/proc/self/task") != threads || count_entries("/proc/self/fd") != fds)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(wait_for_threads(threads, fds));
   EXPECT_EQ(count_entries("/proc/self/task"), threads);
   EXPECT_EQ(count_entries("/proc/self/fd"), fds);
+}
+
+TEST_F(WatchCommandsTest, WatchingTheSamePathTwiceLeavesOneWatcher) {
+  write_bytes(file, "one");
+  const size_t threads = count_entries("/proc/self/task");
+  ASSERT_TRUE(watch_file(file, app, state).ok());
+  ASSERT_TRUE(watch_file(file, app, state).ok());
+  EXPECT_TRUE(wait_for_threads(threads + 1));
+  ASSERT_TRUE(unwatch_file(state).ok());
+  EXPECT_TRUE(wait_for_threads(threads));
 }
 
 struct KindRow {
