@@ -87,7 +87,7 @@ class RecordingRegistry final : public shell::Registry {
 
 // The store file as plain JSON, so that comparisons ignore the order of keys.
 nlohmann::json stored_keys(const fs::path& file) {
-  return nlohmann::json::parse(testing::read_text(file)).at("keys");
+  return nlohmann::json::parse(testing::read_bytes(file)).at("keys");
 }
 
 nlohmann::json sz(const std::string& data) { return {{"type", "REG_SZ"}, {"data", data}}; }
@@ -190,12 +190,12 @@ TEST_F(DefaultAppTest, StepsRunInOrderAndKeysCloseByGroup) {
 
 TEST_F(DefaultAppTest, SecondRunLeavesSameValues) {
   ASSERT_TRUE(run().ok());
-  const std::string first = testing::read_text(store);
+  const std::string first = testing::read_bytes(store);
 
   Status again = run();
 
   ASSERT_TRUE(again.ok()) << again.error();
-  EXPECT_EQ(testing::read_text(store), first);
+  EXPECT_EQ(testing::read_bytes(store), first);
   EXPECT_EQ(notified.size(), 2u);
 }
 
@@ -320,7 +320,7 @@ TEST_F(AssociationTest, InstallsEntryAndMakesItDefaultForMarkdown) {
             "io.tarnhold.nerith.desktop");
   // The user's database adds the ending the system's may lack.
   if (testing::has_program("update-mime-database")) {
-    EXPECT_NE(testing::read_text(home / "data" / "mime" / "globs2").find("text/markdown:*.mdx"),
+    EXPECT_NE(testing::read_bytes(home / "data" / "mime" / "globs2").find("text/markdown:*.mdx"),
               std::string::npos);
   }
 }

@@ -59,7 +59,7 @@ class RecordingProgram {
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return read_text(marker_);
+    return read_bytes(marker_);
   }
 
  private:

@@ -1,59 +1,38 @@
 #pragma once
-// Private folders and environment for one test: a fresh folder removed with its contents at the
-// end, files and folders made inside it, environment variables restored afterwards.
+// Private folders and environment for one test: files and folders made inside a private folder,
+// environment variables restored afterwards.
 
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace nerith::testing {
 
-class ScratchDir {
+// A private folder with helpers to fill it.
+class ScratchDir : public TempDir {
  public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nerith-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string text() const { return path_.string(); }
-  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+  std::string text() const { return path().string(); }
 
   // Creates the file (and its folders) with the given content.
   std::filesystem::path file(std::string_view relative, std::string_view content = "") const {
-    auto target = path_ / relative;
+    auto target = *this / relative;
     std::filesystem::create_directories(target.parent_path());
-    std::ofstream(target, std::ios::binary) << content;
+    write_bytes(target, content);
     return target;
   }
   std::filesystem::path folder(std::string_view relative) const {
-    auto target = path_ / relative;
+    auto target = *this / relative;
     std::filesystem::create_directories(target);
     return target;
   }
-
- private:
-  std::filesystem::path path_;
 };
-
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Sets (or, with nullopt, removes) environment variables until the end of the scope.
 class ScopedEnv {
