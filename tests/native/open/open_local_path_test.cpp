@@ -28,7 +28,7 @@ class RecordingLauncher final : public shell::Launcher {
   std::string failure;
 };
 
-enum class Kind { None, File, Folder, Executable, DanglingLink };
+enum class Kind { None, File, Folder, Executable, DanglingLink, LinkToExecutable };
 enum class Outcome { Opened, Missing, Refused };
 
 struct Row {
@@ -59,6 +59,10 @@ void create(const ScratchDir& dir, Kind kind, const std::string& entry) {
       break;
     case Kind::DanglingLink:
       fs::create_symlink(dir / "gone.pdf", dir / entry);
+      break;
+    case Kind::LinkToExecutable:
+      create(dir, Kind::Executable, "program");
+      fs::create_symlink(dir / "program", dir / entry);
       break;
   }
 }
@@ -113,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
             "tool"},
         Row{"ExecutableNamedLikeDocument", Kind::Executable, "notes.txt", "", "", Outcome::Refused,
             "notes.txt"},
+        Row{"LinkToExecutable", Kind::LinkToExecutable, "report.pdf", "", "", Outcome::Refused,
+            "report.pdf"},
         Row{"DesktopEntry", Kind::File, "Editor.Desktop", "", "", Outcome::Refused,
             "Editor.Desktop"}),
     [](const auto& info) { return std::string(info.param.name); });
