@@ -37,7 +37,11 @@ export function corpusPieces() {
 /** About `bytes` of the pieces in order, starting over when they run out, cut at a line end. */
 export function documentOfSize(pieces, bytes) {
   let text = '';
-  for (let i = 0; Buffer.byteLength(text) < bytes; i = (i + 1) % pieces.length) text += `${pieces[i]}\n\n`;
+  let size = 0;
+  for (let i = 0; size < bytes; i = (i + 1) % pieces.length) {
+    text += `${pieces[i]}\n\n`;
+    size += Buffer.byteLength(pieces[i]) + 2;
+  }
   const cut = text.lastIndexOf('\n', bytes);
   return text.slice(0, cut > 0 ? cut + 1 : bytes);
 }
