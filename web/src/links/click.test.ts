@@ -37,7 +37,6 @@ function ctx(currentFile: string | null = '/home/u/docs/readme.md'): LinkContext
     currentFile,
     loadFile: (path) => loaded.push(path),
     showToast: (text) => toasts.push(text),
-    platform: fake.platform,
   };
 }
 
@@ -91,7 +90,7 @@ describe('handleDocumentClick', () => {
   });
 
   it('shows the fallback when the URL opener fails without a text', async () => {
-    fake.answers.open_url = () => {
+    fake.answers['opener|open_url'] = () => {
       throw { code: 5 };
     };
     await click('<a href="http://example.test/">x</a>', 'a');
@@ -151,7 +150,7 @@ describe('handleDocumentClick', () => {
     ['another scheme', 'ftp://example.test/x'],
     ['a drive letter without slash', 'C:x'],
   ])('passes a %s address to the URL opener', async (_label, href) => {
-    fake.answers.open_url = ({ url }) => {
+    fake.answers['opener|open_url'] = ({ url }) => {
       if (!String(url).startsWith('mailto:')) throw `Not allowed to open url ${String(url)}`;
       return null;
     };

@@ -1,7 +1,7 @@
 // The document element's click handler. Every branch that acts prevents the default at once,
 // before its first wait, so the web view never follows a link of the document itself and the
 // URL opener's page script passes over the click.
-import { defaultLinkPlatform, type LinkPlatform } from './platform';
+import { openUrl } from '../shell';
 import { openLocalTarget, resolveTarget, type LinkContext } from './resolve';
 import { HAS_EXTENSION_WIKI, errorText, hasScheme, isDrivePath, isFileReference, isFileUrl } from './rules';
 
@@ -12,9 +12,9 @@ function elementOf(target: EventTarget | null): Element | null {
   return target instanceof Node ? target.parentElement : null;
 }
 
-async function openExternal(url: string, platform: LinkPlatform, ctx: LinkContext): Promise<void> {
+async function openExternal(url: string, ctx: LinkContext): Promise<void> {
   try {
-    await platform.openUrl(url);
+    await openUrl(url);
   } catch (e) {
     console.error('Failed to open external link', e);
     ctx.showToast(errorText(e, 'Could not open link'));
@@ -30,7 +30,7 @@ async function openLocal(target: string, consoleText: string, ctx: LinkContext):
   }
 }
 
-async function openWikiLink(href: string, platform: LinkPlatform, ctx: LinkContext): Promise<void> {
+async function openWikiLink(href: string, ctx: LinkContext): Promise<void> {
   const currentFile = ctx.currentFile;
   if (currentFile === null) return;
   let target: string;
@@ -41,7 +41,7 @@ async function openWikiLink(href: string, platform: LinkPlatform, ctx: LinkConte
   }
   if (!HAS_EXTENSION_WIKI.test(target)) target += '.md';
   try {
-    const found = await resolveTarget(target, currentFile, platform);
+    const found = await resolveTarget(target, currentFile);
     if (found === null) {
       ctx.showToast(`File not found: ${target}`);
     } else {
@@ -54,7 +54,6 @@ async function openWikiLink(href: string, platform: LinkPlatform, ctx: LinkConte
 }
 
 export async function handleDocumentClick(event: MouseEvent, ctx: LinkContext): Promise<void> {
-  const platform = ctx.platform ?? defaultLinkPlatform;
   const clicked = elementOf(event.target);
   if (!clicked) return;
   const link = clicked.closest('a');
@@ -74,14 +73,14 @@ export async function handleDocumentClick(event: MouseEvent, ctx: LinkContext): 
   event.preventDefault();
 
   if (href.startsWith('http://') || href.startsWith('https://')) {
-    await openExternal(href, platform, ctx);
+    await openExternal(href, ctx);
   } else if (href.startsWith(WIKI_PREFIX)) {
-    await openWikiLink(href, platform, ctx);
+    await openWikiLink(href, ctx);
   } else if (href.startsWith('#')) {
     // The id is taken literally, not decoded.
     link.ownerDocument.getElementById(href.slice(1))?.scrollIntoView({ behavior: 'smooth' });
   } else if (hasScheme(href) && !isFileUrl(href) && !isDrivePath(href)) {
-    await openExternal(href, platform, ctx);
+    await openExternal(href, ctx);
   } else {
     await openLocal(href, 'Failed to resolve file link', ctx);
   }

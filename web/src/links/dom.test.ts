@@ -1,4 +1,5 @@
 import { convertImageSources, markFileReferences } from './dom';
+import { convertFileSrc } from '../shell';
 import { installFakeNative, type FakeNative } from './fakeNative';
 
 let fake: FakeNative;
@@ -39,25 +40,25 @@ describe('convertImageSources', () => {
     ['no document: unchanged', 'pic.png', null, 'pic.png'],
   ])('%s', async (_label, src, currentFile, path) => {
     const root = body(`<img src="${src}">`);
-    await convertImageSources(root, currentFile, fake.platform);
-    expect(root.querySelector('img')!.getAttribute('src')).toBe(fake.platform.localFileUrl(path));
+    await convertImageSources(root, currentFile);
+    expect(root.querySelector('img')!.getAttribute('src')).toBe(convertFileSrc(path));
     expect(fake.calls).toEqual([]);
   });
 
   it('leaves empty and external sources alone', async () => {
     const srcs = ['https://example.test/a.png', 'http://x.test/b.png', 'data:image/png;base64,AA', 'blob:nerith://localhost/1', 'ftp://x/c.png'];
     const root = body(`<img src="">${srcs.map((s) => `<img src="${s}">`).join('')}`);
-    await convertImageSources(root, '/home/u/a.md', fake.platform);
+    await convertImageSources(root, '/home/u/a.md');
     expect(Array.from(root.querySelectorAll('img'), (i) => i.getAttribute('src'))).toEqual(['', ...srcs]);
   });
 
   it('warns and keeps the address of an image whose path cannot be worked out, converting the others', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const root = body('<img src="file://[bad"><img src="ok.png">');
-    await convertImageSources(root, '/home/u/a.md', fake.platform);
+    await convertImageSources(root, '/home/u/a.md');
     const [bad, ok] = Array.from(root.querySelectorAll('img'));
     expect(bad.getAttribute('src')).toBe('file://[bad');
-    expect(ok.getAttribute('src')).toBe(fake.platform.localFileUrl('/home/u/ok.png'));
+    expect(ok.getAttribute('src')).toBe(convertFileSrc('/home/u/ok.png'));
     expect(warn).toHaveBeenCalledWith('Could not convert image src', 'file://[bad');
   });
 });

@@ -1,5 +1,5 @@
 // Work on the shown document element, run by the document view after each change of its HTML.
-import { defaultLinkPlatform, type LinkPlatform } from './platform';
+import { convertFileSrc } from '../shell';
 import { toLocalPath } from './resolve';
 import { isExternalUrl, isFileReference, safeDecodeUri, stripQueryAndFragment } from './rules';
 
@@ -23,17 +23,13 @@ export function markFileReferences(root: Element): void {
  * Points local images at the shell's local-file address of their resolved path. The images are
  * converted side by side; the returned promise settles once all of them have been handled.
  */
-export async function convertImageSources(
-  root: Element,
-  currentFile: string | null,
-  platform: LinkPlatform = defaultLinkPlatform,
-): Promise<void> {
+export async function convertImageSources(root: Element, currentFile: string | null): Promise<void> {
   const convert = async (img: HTMLImageElement) => {
     const src = img.getAttribute('src');
     if (!src || isExternalUrl(src)) return;
     try {
-      const path = await toLocalPath(safeDecodeUri(stripQueryAndFragment(src)), currentFile, platform);
-      img.setAttribute('src', platform.localFileUrl(path));
+      const path = await toLocalPath(safeDecodeUri(stripQueryAndFragment(src)), currentFile);
+      img.setAttribute('src', convertFileSrc(path));
     } catch {
       console.warn('Could not convert image src', src);
     }

@@ -1,10 +1,8 @@
-// Test stand-in for the native side: a fake `nerith` message handler behind the real invoke, and
-// path operations of the Windows or POSIX shape over an in-memory set of existing paths. Every
-// call is written to `calls` so that tests can assert the order of the probes.
-import { defaultLinkPlatform, type LinkPlatform } from './platform';
-
+// Test stand-in for the native side: a fake `nerith` message handler behind the real invoke that
+// answers path_exists from an in-memory set and the shell's path operations in the Windows or
+// POSIX shape of the path. Every call but the path operations is written to `calls`, so that tests
+// can assert the order of the probes.
 export interface FakeNative {
-  platform: LinkPlatform;
   calls: string[];
   /** Answers of commands other than path_exists, by command name. */
   answers: Record<string, (args: Record<string, unknown>) => unknown>;
@@ -44,36 +42,31 @@ export function installFakeNative(existing: Iterable<string> = []): FakeNative {
   const present = new Set(existing);
   const calls: string[] = [];
   const answers: FakeNative['answers'] = {};
-  const record = (line: string) => calls.push(line);
   const postMessage = async (message: string) => {
     const { cmd, args } = JSON.parse(message) as { cmd: string; args: Record<string, unknown> };
-    if (cmd === 'path_exists') {
-      record(`exists ${String(args.path)}`);
-      return present.has(String(args.path));
-    }
-    if (cmd === 'find_path_by_name') {
-      record(`find [${(args.roots as string[]).join(' | ')}] ${String(args.name)}`);
-    } else {
-      record(`${cmd} ${JSON.stringify(args)}`);
+    switch (cmd) {
+      case 'path|resolve':
+        return (args.paths as string[]).reduce(fakeResolve);
+      case 'path|dirname':
+        return fakeParent(String(args.path));
+      case 'path_exists':
+        calls.push(`exists ${String(args.path)}`);
+        return present.has(String(args.path));
+      case 'find_path_by_name':
+        calls.push(`find [${(args.roots as string[]).join(' | ')}] ${String(args.name)}`);
+        break;
+      case 'opener|open_url':
+        calls.push(`open_url ${String(args.url)}`);
+        break;
+      default:
+        calls.push(`${cmd} ${JSON.stringify(args)}`);
     }
     const answer = answers[cmd];
     return answer ? answer(args) : null;
   };
   const previous = window.webkit;
   window.webkit = { messageHandlers: { nerith: { postMessage } } };
-  const platform: LinkPlatform = {
-    ...defaultLinkPlatform,
-    resolvePath: async (folder, target) => fakeResolve(folder, target),
-    parentPath: async (path) => fakeParent(path),
-    localFileUrl: (path) => `asset://localhost/${encodeURIComponent(path)}`,
-    openUrl: async (url) => {
-      record(`open_url ${url}`);
-      const answer = answers.open_url;
-      return answer ? answer({ url }) : null;
-    },
-  };
   return {
-    platform,
     calls,
     answers,
     uninstall: () => {

@@ -22,5 +22,3 @@ export {
 export type { LinkContext } from './resolve';
 export { WIKI_PREFIX, handleDocumentClick } from './click';
 export { FILE_REFERENCE_CLASS, convertImageSources, markFileReferences } from './dom';
-export { defaultLinkPlatform } from './platform';
-export type { LinkPlatform } from './platform';

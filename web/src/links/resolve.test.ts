@@ -21,7 +21,6 @@ function context(currentFile: string | null = README) {
     currentFile,
     loadFile: (path) => loaded.push(path),
     showToast: (text) => toasts.push(text),
-    platform: fake.platform,
   };
   return { ctx, loaded, toasts };
 }
@@ -40,11 +39,11 @@ describe('candidatePaths', () => {
     ['no document: the target alone', 'notes.md', null, ['notes.md']],
     ['file URL with a drive letter', 'file:///C:/docs/my%20notes.md', README, ['C:/docs/my notes.md']],
   ])('%s', async (_label, target, currentFile, expected) => {
-    expect(await candidatePaths(target, currentFile, fake.platform)).toEqual(expected);
+    expect(await candidatePaths(target, currentFile)).toEqual(expected);
   });
 
   it('fails when the document itself has no parent', async () => {
-    await expect(candidatePaths('x.md', 'C:\\', fake.platform)).rejects.toBe('no parent: C:\\');
+    await expect(candidatePaths('x.md', 'C:\\')).rejects.toBe('no parent: C:\\');
   });
 });
 
@@ -58,7 +57,7 @@ describe('ancestorDirs', () => {
     ['stops at the root', README, ['C:\\docs\\guide', 'C:\\docs', 'C:\\']],
     ['at most four, nearest first', DEEP, ['C:\\a\\b\\c\\d\\e\\f', 'C:\\a\\b\\c\\d\\e', 'C:\\a\\b\\c\\d', 'C:\\a\\b\\c']],
   ])('%s', async (_label, currentFile, expected) => {
-    expect(await ancestorDirs(currentFile, 4, fake.platform)).toEqual(expected);
+    expect(await ancestorDirs(currentFile, 4)).toEqual(expected);
   });
 });
 
@@ -66,7 +65,7 @@ describe('resolveTarget', () => {
   it('probes every level in order, then searches the nearest folders by the bare name', async () => {
     fake = installFakeNative();
     fake.answers.find_path_by_name = () => 'C:\\docs\\guide\\sub\\notes.md';
-    expect(await resolveTarget('notes.md', README, fake.platform)).toBe('C:\\docs\\guide\\sub\\notes.md');
+    expect(await resolveTarget('notes.md', README)).toBe('C:\\docs\\guide\\sub\\notes.md');
     expect(fake.calls).toEqual([
       'exists C:\\docs\\guide\\notes.md',
       'exists C:\\docs\\notes.md',
@@ -77,13 +76,13 @@ describe('resolveTarget', () => {
 
   it('stops at the first existing candidate', async () => {
     fake = installFakeNative(['C:\\docs\\notes.md', 'C:\\notes.md']);
-    expect(await resolveTarget('notes.md', README, fake.platform)).toBe('C:\\docs\\notes.md');
+    expect(await resolveTarget('notes.md', README)).toBe('C:\\docs\\notes.md');
     expect(fake.calls).toEqual(['exists C:\\docs\\guide\\notes.md', 'exists C:\\docs\\notes.md']);
   });
 
   it('probes up to the root but searches only the four nearest folders', async () => {
     fake = installFakeNative();
-    expect(await resolveTarget('x', DEEP, fake.platform)).toBeNull();
+    expect(await resolveTarget('x', DEEP)).toBeNull();
     expect(fake.calls.filter((c) => c.startsWith('exists'))).toHaveLength(7);
     expect(fake.calls.at(-1)).toBe('find [C:\\a\\b\\c\\d\\e\\f | C:\\a\\b\\c\\d\\e | C:\\a\\b\\c\\d | C:\\a\\b\\c] x');
   });
@@ -93,7 +92,7 @@ describe('resolveTarget', () => {
     ['no document: no search', 'notes.md', null],
   ])('%s', async (_label, target, currentFile) => {
     fake = installFakeNative();
-    expect(await resolveTarget(target, currentFile, fake.platform)).toBeNull();
+    expect(await resolveTarget(target, currentFile)).toBeNull();
     expect(fake.calls.some((c) => c.startsWith('find'))).toBe(false);
   });
 });
@@ -174,7 +173,7 @@ describe('toLocalPath', () => {
     ['absolute unchanged', '/srv/p.png', 'C:\\docs\\a.md', '/srv/p.png'],
     ['no document: unchanged', 'pic.png', null, 'pic.png'],
   ])('%s', async (_label, src, currentFile, expected) => {
-    expect(await toLocalPath(src, currentFile, fake.platform)).toBe(expected);
+    expect(await toLocalPath(src, currentFile)).toBe(expected);
     expect(fake.calls).toEqual([]);
   });
 });

@@ -1,6 +1,7 @@
 // Where a local target leads: candidate paths from the shown document's folder up to the root,
 // probed one after another, then a bounded search by name. Nothing is cached between clicks.
-import { defaultLinkPlatform, type LinkPlatform } from './platform';
+import { nativeBridge } from '../native/nativeBridge';
+import { path } from '../shell';
 import {
   HAS_EXTENSION_LOCAL,
   MARKDOWN_NAME,
@@ -19,32 +20,26 @@ export interface LinkContext {
   currentFile: string | null;
   loadFile: (path: string) => unknown;
   showToast: (text: string) => void;
-  platform?: LinkPlatform;
 }
 
-export async function toLocalPath(
-  src: string,
-  currentFile: string | null,
-  platform: LinkPlatform = defaultLinkPlatform,
-): Promise<string> {
+export async function toLocalPath(src: string, currentFile: string | null): Promise<string> {
   if (isFileUrl(src)) return fileUrlToPath(src);
   if (isAbsolutePath(src) || currentFile === null) return src;
-  return platform.resolvePath(await platform.parentPath(currentFile), src);
+  return path.resolve(await path.dirname(currentFile), src);
 }
 
 // Walks from the document's folder towards the root, visiting each folder once. A failed parent
 // query above the first one only ends the walk; so does a parent that does not move.
 async function walkUp(
   currentFile: string,
-  platform: LinkPlatform,
   visit: (folder: string) => Promise<boolean> | boolean,
 ): Promise<void> {
-  let folder = await platform.parentPath(currentFile);
+  let folder = await path.dirname(currentFile);
   for (;;) {
     if (!(await visit(folder))) return;
     let parent: string;
     try {
-      parent = await platform.parentPath(folder);
+      parent = await path.dirname(folder);
     } catch {
       return;
     }
@@ -53,16 +48,12 @@ async function walkUp(
   }
 }
 
-export async function candidatePaths(
-  target: string,
-  currentFile: string | null,
-  platform: LinkPlatform = defaultLinkPlatform,
-): Promise<string[]> {
+export async function candidatePaths(target: string, currentFile: string | null): Promise<string[]> {
   if (isFileUrl(target)) return [fileUrlToPath(target)];
   if (isAbsolutePath(target) || currentFile === null) return [target];
   const list: string[] = [];
-  await walkUp(currentFile, platform, async (folder) => {
-    const candidate = await platform.resolvePath(folder, target);
+  await walkUp(currentFile, async (folder) => {
+    const candidate = await path.resolve(folder, target);
     if (!list.includes(candidate)) list.push(candidate);
     return true;
   });
@@ -72,28 +63,23 @@ export async function candidatePaths(
 export async function ancestorDirs(
   currentFile: string | null,
   limit: number = SEARCH_ROOT_LIMIT,
-  platform: LinkPlatform = defaultLinkPlatform,
 ): Promise<string[]> {
   const dirs: string[] = [];
   if (currentFile === null || limit <= 0) return dirs;
-  await walkUp(currentFile, platform, (folder) => {
+  await walkUp(currentFile, (folder) => {
     dirs.push(folder);
     return dirs.length < limit;
   });
   return dirs;
 }
 
-export async function resolveTarget(
-  target: string,
-  currentFile: string | null,
-  platform: LinkPlatform = defaultLinkPlatform,
-): Promise<string | null> {
-  for (const candidate of await candidatePaths(target, currentFile, platform)) {
-    if (await platform.pathExists(candidate)) return candidate;
+export async function resolveTarget(target: string, currentFile: string | null): Promise<string | null> {
+  for (const candidate of await candidatePaths(target, currentFile)) {
+    if (await nativeBridge.pathExists(candidate)) return candidate;
   }
   if (currentFile !== null && isBareName(target)) {
-    const roots = await ancestorDirs(currentFile, SEARCH_ROOT_LIMIT, platform);
-    const found = await platform.findPathByName(roots, target);
+    const roots = await ancestorDirs(currentFile, SEARCH_ROOT_LIMIT);
+    const found = await nativeBridge.findPathByName(roots, target);
     if (found) return found;
   }
   return null;
@@ -101,16 +87,15 @@ export async function resolveTarget(
 
 /** Opens a local link or file reference: Markdown in a tab, anything else with its program. */
 export async function openLocalTarget(target: string, ctx: LinkContext): Promise<void> {
-  const platform = ctx.platform ?? defaultLinkPlatform;
   const name = safeDecodeUri(stripQueryAndFragment(target.trim()));
   const tries = HAS_EXTENSION_LOCAL.test(name) ? [name] : [`${name}.md`, name];
   for (const attempt of tries) {
-    const found = await resolveTarget(attempt, ctx.currentFile, platform);
+    const found = await resolveTarget(attempt, ctx.currentFile);
     if (found === null) continue;
     if (MARKDOWN_NAME.test(attempt)) {
       void ctx.loadFile(found);
     } else {
-      await platform.openLocalPath(found);
+      await nativeBridge.openLocalPath(found);
     }
     return;
   }
