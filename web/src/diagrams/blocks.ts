@@ -6,11 +6,6 @@ export type CancelTest = () => boolean;
 
 export const neverCancelled: CancelTest = () => false;
 
-/** The element a drawing replaces: the code's `pre`, or the code itself when written as raw HTML. */
-export function blockTarget(code: Element): Element {
-  return code.closest('pre') ?? code;
-}
-
 export function failureMessage(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
@@ -41,4 +36,35 @@ export function pendingBlock(language: string, source: string): HTMLPreElement {
   code.textContent = source;
   pre.appendChild(code);
   return pre;
+}
+
+export interface PendingBlock {
+  code: Element;
+  source: string;
+  /** The element a drawing replaces: the code's `pre`, or the code itself without one. */
+  target: Element;
+}
+
+/**
+ * One pass: loads the library only when a block is pending, then draws the blocks `take` hands
+ * out one at a time in document order, skipping those that left the document meanwhile.
+ */
+export async function drawPendingBlocks<Library>(
+  container: Element,
+  pendingSelector: string,
+  isCancelled: CancelTest,
+  load: () => Promise<Library>,
+  take: () => Element[],
+  draw: (library: Library, block: PendingBlock) => Promise<void>,
+): Promise<void> {
+  if (isCancelled() || !container.querySelector(pendingSelector)) return;
+  const library = await load();
+  if (isCancelled()) return;
+  for (const code of take()) {
+    if (isCancelled()) return;
+    if (!code.isConnected) continue;
+    const target = code.closest('pre') ?? code;
+    if (!target.isConnected) continue;
+    await draw(library, { code, source: code.textContent ?? '', target });
+  }
 }

@@ -2,7 +2,7 @@
 // document that has a diagram, and kept for the page's life (a failed fetch included).
 import type { Mermaid } from 'mermaid';
 import { isDarkTheme } from '../state';
-import { blockTarget, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
+import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
 
 const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
 
@@ -42,35 +42,33 @@ export async function renderMermaidDiagrams(
   themeId: string,
   isCancelled: CancelTest = neverCancelled,
 ): Promise<void> {
-  if (isCancelled() || !container.querySelector(PENDING)) return;
-  const api = await loadMermaid(themeId);
-  if (isCancelled()) return;
-  const blocks = Array.from(container.querySelectorAll(PENDING));
-  for (const code of blocks) {
-    if (isCancelled()) return;
-    if (!code.isConnected) continue;
-    const source = code.textContent ?? '';
-    const target = blockTarget(code);
-    if (!target.isConnected) continue;
-    const id = nextDiagramId();
-    try {
-      const { svg, bindFunctions } = await api.render(id, source);
-      if (isCancelled() || !target.isConnected) continue;
-      const div = document.createElement('div');
-      div.className = 'mermaid-diagram';
-      div.setAttribute('data-mermaid-rendered', '1');
-      div.setAttribute('data-mermaid-source', source);
-      div.innerHTML = svg;
-      target.replaceWith(div);
-      bindFunctions?.(div);
-    } catch (failure) {
-      // On a syntax error Mermaid leaves its own error drawing in the page body; the error
-      // block below is what the reader sees instead.
-      document.getElementById(`d${id}`)?.remove();
-      if (isCancelled() || !target.isConnected) continue;
-      target.replaceWith(
-        errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source),
-      );
-    }
-  }
+  await drawPendingBlocks(
+    container,
+    PENDING,
+    isCancelled,
+    () => loadMermaid(themeId),
+    () => Array.from(container.querySelectorAll(PENDING)),
+    async (api, { source, target }) => {
+      const id = nextDiagramId();
+      try {
+        const { svg, bindFunctions } = await api.render(id, source);
+        if (isCancelled() || !target.isConnected) return;
+        const div = document.createElement('div');
+        div.className = 'mermaid-diagram';
+        div.setAttribute('data-mermaid-rendered', '1');
+        div.setAttribute('data-mermaid-source', source);
+        div.innerHTML = svg;
+        target.replaceWith(div);
+        bindFunctions?.(div);
+      } catch (failure) {
+        // On a syntax error Mermaid leaves its own error drawing in the page body; the error
+        // block below is what the reader sees instead.
+        document.getElementById(`d${id}`)?.remove();
+        if (isCancelled() || !target.isConnected) return;
+        target.replaceWith(
+          errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source),
+        );
+      }
+    },
+  );
 }

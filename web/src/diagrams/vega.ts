@@ -2,7 +2,7 @@
 // kept for the page's life (a failed fetch included).
 import type { EmbedOptions, VisualizationSpec } from 'vega-embed';
 import { isDarkTheme } from '../state';
-import { blockTarget, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
+import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
 
 type Embed = (element: HTMLElement, spec: VisualizationSpec, options: EmbedOptions) => Promise<unknown>;
 
@@ -32,40 +32,41 @@ export async function renderVegaCharts(
   themeId: string,
   isCancelled: CancelTest = neverCancelled,
 ): Promise<void> {
-  if (isCancelled() || !container.querySelector(PENDING)) return;
-  const embed = await loadVegaEmbed();
-  if (isCancelled()) return;
-  const blocks = Array.from(container.querySelectorAll(UNCLAIMED));
-  for (const code of blocks) code.setAttribute('data-vega-claimed', '1');
-  for (const code of blocks) {
-    if (isCancelled()) return;
-    if (!code.isConnected) continue;
-    const source = code.textContent ?? '';
-    const target = blockTarget(code);
-    if (!target.isConnected) continue;
-    const mode = code.classList.contains('language-vega') ? 'vega' : 'vega-lite';
-    let spec: VisualizationSpec;
-    try {
-      spec = JSON.parse(source) as VisualizationSpec;
-    } catch (failure) {
-      target.replaceWith(chartError(`Invalid JSON: ${failureMessage(failure)}`, source));
-      continue;
-    }
-    const div = document.createElement('div');
-    div.className = 'vega-chart';
-    div.setAttribute('data-vega-rendered', '1');
-    div.setAttribute('data-vega-source', source);
-    div.setAttribute('data-vega-mode', mode);
-    target.replaceWith(div);
-    const options: EmbedOptions = { mode, actions: false, renderer: 'svg' };
-    if (isDarkTheme(themeId)) options.theme = 'dark';
-    try {
-      await embed(div, spec, options);
-    } catch (failure) {
-      if (isCancelled() || !div.isConnected) continue;
-      div.replaceWith(chartError(failureMessage(failure), source));
-    }
-  }
+  await drawPendingBlocks(
+    container,
+    PENDING,
+    isCancelled,
+    loadVegaEmbed,
+    () => {
+      const blocks = Array.from(container.querySelectorAll(UNCLAIMED));
+      for (const code of blocks) code.setAttribute('data-vega-claimed', '1');
+      return blocks;
+    },
+    async (embed, { code, source, target }) => {
+      const mode = code.classList.contains('language-vega') ? 'vega' : 'vega-lite';
+      let spec: VisualizationSpec;
+      try {
+        spec = JSON.parse(source) as VisualizationSpec;
+      } catch (failure) {
+        target.replaceWith(chartError(`Invalid JSON: ${failureMessage(failure)}`, source));
+        return;
+      }
+      const div = document.createElement('div');
+      div.className = 'vega-chart';
+      div.setAttribute('data-vega-rendered', '1');
+      div.setAttribute('data-vega-source', source);
+      div.setAttribute('data-vega-mode', mode);
+      target.replaceWith(div);
+      const options: EmbedOptions = { mode, actions: false, renderer: 'svg' };
+      if (isDarkTheme(themeId)) options.theme = 'dark';
+      try {
+        await embed(div, spec, options);
+      } catch (failure) {
+        if (isCancelled() || !div.isConnected) return;
+        div.replaceWith(chartError(failureMessage(failure), source));
+      }
+    },
+  );
 }
 
 /**
