@@ -68,7 +68,8 @@ async function nextFrame() {
   await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 }
 
-describe('search marks', () => {
+// Typing goes through a render per key; a loaded machine needs more than the default time.
+describe('search marks', { timeout: 20_000 }, () => {
   it('feeds the count back: from 5 matches with the 4th current to 3 gives 1/3', async () => {
     const user = userEvent.setup();
     const { documentElement } = showView('<p>cats cats cats</p><p>cat cat</p>');

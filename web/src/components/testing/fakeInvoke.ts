@@ -1,6 +1,8 @@
 // Test stand-in for the native side: a `nerith` message handler behind the real invoke that
 // records every call and answers from a table. An answer that throws rejects the call with what
 // it threw, as the native side rejects with its error text.
+import { cleanup } from '@testing-library/react';
+import { afterEach, beforeEach } from 'vitest';
 import { appStoreDefaults, useAppStore } from '../../state';
 
 export interface RecordedCall {
@@ -53,4 +55,21 @@ export function deferred<T>(): Deferred<T> {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+/**
+ * For a test file: a fresh store and a fresh fake native side before each test, and the rendered
+ * components and the fake removed after it. Returns the current test's fake.
+ */
+export function useFreshPage(): () => FakeInvoke {
+  let native: FakeInvoke;
+  beforeEach(() => {
+    useAppStore.setState(appStoreDefaults());
+    native = installFakeInvoke();
+  });
+  afterEach(() => {
+    cleanup();
+    native.uninstall();
+  });
+  return () => native;
 }
