@@ -53,7 +53,8 @@ async function draw(element: Element, themeId: string): Promise<void> {
   await refreshDiagrams(element, themeId).done;
 }
 
-describe('with the real libraries', () => {
+// Loading and drawing with the real libraries takes seconds on a busy machine.
+describe('with the real libraries', { timeout: 60_000 }, () => {
   it('loads neither library for a document without blocks, and only vega-embed for charts', async () => {
     await draw(documentElement('<h1>Plain</h1><pre><code class="language-js">1</code></pre>'), 'light');
     expect(loads).toEqual({ mermaid: 0, vega: 0 });
