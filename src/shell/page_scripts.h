@@ -1,6 +1,5 @@
 #pragma once
-// Scripts the shell adds to every page at document start (the facilities' own and the event
-// registry the native side delivers events through).
+// The scripts that the shell and its registered facilities add to every page at document start.
 
 #include <string>
 #include <vector>
@@ -9,6 +8,8 @@
 
 namespace nerith::shell {
 
+// In order: the event registry behind window.__nerithEmit, then one script per registered
+// facility that has one (shell: link clicks; opener: link clicks; dialog: alert and confirm).
 std::vector<std::string> page_scripts(const App& app);
 
 }  // namespace nerith::shell
