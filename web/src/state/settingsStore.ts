@@ -1,3 +1,5 @@
+import { loadStore } from '../shell';
+
 // The one handle on the settings file. All reads and writes share it; an open that failed is
 // remembered, so while the page lives every later use fails the same way instead of retrying.
 
@@ -15,8 +17,9 @@ export type SettingsStoreOpener = () => Promise<SettingsStore>;
 
 export const SETTINGS_FILE = 'store.json';
 
-async function openSettingsFile(): Promise<SettingsStore> {
-  throw 'settings store is not available';
+// Every change is saved explicitly after its set, so the facility's own automatic saving stays off.
+function openSettingsFile(): Promise<SettingsStore> {
+  return loadStore(SETTINGS_FILE, { autoSave: false, defaults: {} });
 }
 
 let opener: SettingsStoreOpener = openSettingsFile;

@@ -60,14 +60,13 @@ class FakeSettingsStore implements SettingsStore {
 const READS = ['get theme', 'get fontSize', 'get recentFiles', 'get hasPromptedDefault'];
 
 /** A fresh page: new store, new settings module, the given opener; the shell's hooks mounted. */
-async function startPage(open: () => Promise<SettingsStore>) {
+async function startPage(open?: () => Promise<SettingsStore>) {
   vi.resetModules();
   const settingsStore = await import('./settingsStore');
   const sync = await import('./settingsSync');
   const { useAppStore } = await import('./appStore');
-  settingsStore.setSettingsStoreOpener(open);
-  const opener = vi.fn(open);
-  settingsStore.setSettingsStoreOpener(opener);
+  const opener = open && vi.fn(open);
+  if (opener) settingsStore.setSettingsStoreOpener(opener);
   const view = renderHook(() => {
     sync.settingsSync();
     sync.recentFilesSync();
@@ -270,5 +269,48 @@ describe('theme and font-size effects', () => {
     await act(() => page.settingsLoaded);
     await settled(fake);
     expect(fake.calls.filter((c) => c === 'get theme')).toHaveLength(1);
+  });
+});
+
+describe('settings store wire', () => {
+  afterEach(() => {
+    delete window.webkit;
+  });
+
+  it('opens store.json through the shell and stores wrapped values', async () => {
+    const posted: { cmd: string; args: Record<string, unknown> }[] = [];
+    const file: Record<string, Json> = { fontSize: wrapped(18) };
+    window.webkit = {
+      messageHandlers: {
+        nerith: {
+          async postMessage(text: string) {
+            const call = JSON.parse(text) as { cmd: string; args: { key?: string; value?: Json } };
+            posted.push(call);
+            switch (call.cmd) {
+              case 'store|load': return 7;
+              case 'store|get': return call.args.key! in file ? [file[call.args.key!], true] : [null, false];
+              case 'store|set': file[call.args.key!] = call.args.value; return null;
+              default: return null;
+            }
+          },
+        },
+      },
+    };
+    const page = await startPage();
+    await act(() => page.settingsLoaded);
+    await waitFor(() => expect(posted.filter((c) => c.cmd === 'store|save')).toHaveLength(3));
+    expect(posted[0]).toEqual({ cmd: 'store|load', args: { path: 'store.json', options: { autoSave: false, defaults: {} } } });
+    expect(posted.slice(1).map((c) => `${c.cmd} ${JSON.stringify(c.args)}`)).toEqual([
+      'store|get {"rid":7,"key":"theme"}',
+      'store|get {"rid":7,"key":"fontSize"}',
+      'store|get {"rid":7,"key":"recentFiles"}',
+      'store|get {"rid":7,"key":"hasPromptedDefault"}',
+      'store|set {"rid":7,"key":"theme","value":{"value":"dark"}}',
+      'store|save {"rid":7}',
+      'store|set {"rid":7,"key":"fontSize","value":{"value":16}}',
+      'store|save {"rid":7}',
+      'store|set {"rid":7,"key":"fontSize","value":{"value":18}}',
+      'store|save {"rid":7}',
+    ]);
   });
 });
