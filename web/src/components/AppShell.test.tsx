@@ -3,6 +3,9 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { deferred, installFakeNative } from '../app/testing/fakeNative';
 import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
 
+// Each test starts a fresh page, so the first one pays for loading the whole page's modules.
+vi.setConfig({ testTimeout: 30_000 });
+
 type Settings = Record<string, unknown>;
 
 /** A settings file in memory; `gate` holds back the start-up load until released. */
@@ -54,6 +57,18 @@ async function startPage(
   return { view, state: useAppStore.getState, settings };
 }
 
+// jsdom has no layout: the outline's scroll-spy only needs an observer that never reports.
+class QuietObserver {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+  takeRecords() {
+    return [];
+  }
+}
+
+beforeAll(() => vi.stubGlobal('IntersectionObserver', QuietObserver));
+afterAll(() => vi.unstubAllGlobals());
 afterEach(() => native.uninstall());
 
 describe('start-up', () => {
@@ -69,7 +84,8 @@ describe('start-up', () => {
     expect(native.commands().filter((c) => c === 'get_initial_file')).toHaveLength(1);
     expect(state().tabs).toHaveLength(1);
     expect(state().recentFiles).toEqual(['/d/a.md', '/d/b.md', '/d/old.md']);
-    expect(document.querySelector('[data-placeholder=DocumentView]')).not.toBeNull();
+    await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
+    expect(screen.queryByText('A quiet place to read Markdown.')).toBeNull();
   });
 
   it('shows the welcome screen when there is no launch file or the query fails', async () => {
@@ -80,7 +96,25 @@ describe('start-up', () => {
     });
     await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
     expect(state().tabs).toEqual([]);
-    expect(document.querySelector('[data-placeholder=WelcomeScreen]')).not.toBeNull();
+    expect(screen.getByText('A quiet place to read Markdown.')).toBeTruthy();
+    expect(document.querySelector('.markdown-body')).toBeNull();
+  });
+});
+
+describe('default-app prompt', () => {
+  it.each<[string, boolean, boolean]>([
+    ['"Not now" hides it for this run only', false, false],
+    ['"Don\'t show again" also stores the flag', true, true],
+  ])('%s', async (_label, tick, stored) => {
+    const settings = memorySettings({});
+    const { state } = await startPage({}, settings);
+    await waitFor(() => expect(screen.getByText('Not now')).toBeTruthy());
+    if (tick) fireEvent.click(screen.getByRole('checkbox'));
+    fireEvent.click(screen.getByText('Not now'));
+    expect(state().showSetDefault).toBe(false);
+    expect(screen.queryByText('Not now')).toBeNull();
+    if (stored) await waitFor(() => expect(settings.file.hasPromptedDefault).toEqual({ value: true }));
+    else expect(settings.file.hasPromptedDefault).toBeUndefined();
   });
 });
 
@@ -169,9 +203,9 @@ describe('keys and wheel on the window', () => {
 
   it('the toggle button flips the sidebar', async () => {
     const { state } = await startPage();
-    expect(document.querySelector('[data-placeholder=Sidebar]')).not.toBeNull();
+    expect(screen.getByText('No headings found in this document.')).toBeTruthy();
     fireEvent.click(screen.getByTitle('Toggle Sidebar (Ctrl+B)'));
     expect(state().sidebarVisible).toBe(false);
-    expect(document.querySelector('[data-placeholder=Sidebar]')).toBeNull();
+    expect(screen.queryByText('No headings found in this document.')).toBeNull();
   });
 });

@@ -16,16 +16,15 @@ import { openAssociatedFile, openDroppedFile, reloadChangedFile } from '../app/n
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
-import {
-  DefaultAppPrompt,
-  DocumentView,
-  SearchBar,
-  Sidebar,
-  TabBar,
-  Toolbar,
-  WelcomeScreen,
-  documentRenderer,
-} from './AppShell.placeholders';
+import { documentRenderer } from '../markdown';
+import { DefaultAppPrompt } from './DefaultAppPrompt';
+import { DocumentView } from './DocumentView';
+import { openWithDialog } from './openDialog';
+import { SearchBar } from './SearchBar';
+import { Sidebar } from './Sidebar';
+import { TabBar } from './TabBar';
+import { Toolbar } from './Toolbar';
+import { WelcomeScreen } from './WelcomeScreen';
 
 interface Doors {
   watcher: Watcher;
@@ -56,16 +55,6 @@ function registrations() {
       held.splice(0).forEach((unlisten) => unlisten());
     },
   };
-}
-
-function openWithDialog(loadFile: LoadFile): void {
-  nativeBridge.openFileDialog().then(
-    (file) => {
-      // The dialog's content is not used: loadFile reads the file itself.
-      if (file) void loadFile(file.path);
-    },
-    () => undefined,
-  );
 }
 
 function Divider() {
@@ -126,7 +115,7 @@ export function AppShell() {
     const onKeyDown = (e: KeyboardEvent) => {
       handleShortcutKey(e, {
         state: useAppStore.getState,
-        openFile: () => openWithDialog(loadFile),
+        openFile: () => void openWithDialog(loadFile),
         print: () => window.print(),
       });
     };
