@@ -10,16 +10,20 @@ namespace nerith::shell {
 namespace {
 
 // The page's event registry. Native code delivers an event by calling
-// window.__nerithEmit(name, payload) in the page; the page's shell interface registers handlers
-// through window.__nerithEvents once the native side has accepted the listener.
+// window.__nerithEmit(name, payload) in the page; the page's shell interface adds handlers to
+// window.__nerithEvents once the native side has accepted the listener.
 // "__WINDOW_LABEL__" is replaced by the window's label as a JSON string.
 constexpr std::string_view kEventRegistryScript = R"js((function () {
   if (window.__nerithEvents) return;
   var listeners = new Map();
+  var nextId = 1;
   var registry = Object.freeze({
     windowLabel: __WINDOW_LABEL__,
-    add: function (id, event, handler) {
+    // Returns the registration's id for remove().
+    add: function (event, handler) {
+      var id = nextId++;
       listeners.set(id, { event: event, handler: handler });
+      return id;
     },
     remove: function (id) {
       listeners.delete(id);
