@@ -92,7 +92,11 @@ void load(App& app, Invocation& call) {
   auto store = std::make_shared<StoreResource>();
   store->file = *file;
   if (const Json* options = facility_arg(call, "options"); options && options->is_object()) {
-    store->auto_save = options->value("autoSave", false) == true;
+    // autoSave is true, or a delay in milliseconds; either way every change is saved.
+    auto auto_save = options->find("autoSave");
+    store->auto_save =
+        auto_save != options->end() &&
+        (auto_save->is_number() || (auto_save->is_boolean() && auto_save->get<bool>()));
     if (auto d = options->find("defaults"); d != options->end() && d->is_object())
       store->defaults = *d;
   }
