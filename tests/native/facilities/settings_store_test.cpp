@@ -147,6 +147,7 @@ TEST_F(SettingsStore, ASecondLoadOfTheSameFileSharesTheFirstCopy) {
   const auto rid = load();
   EXPECT_EQ(run("store|set", {{"rid", rid}, {"key", "k"}, {"value", 1}}), "ok:null");
   EXPECT_EQ(load(), rid);
+  EXPECT_EQ(load("./store.json"), rid);
   EXPECT_EQ(run("store|get", {{"rid", rid}, {"key", "k"}}), "ok:[1,true]");
 }
 
