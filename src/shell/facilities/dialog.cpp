@@ -3,6 +3,7 @@
 #include "shell/desktop.h"
 #include "shell/facilities.h"
 #include "shell/facilities/facility_args.h"
+#include "shell/file_dialog.h"
 
 namespace nerith::shell {
 namespace {
@@ -28,6 +29,7 @@ bool handle_dialog(App& app, const std::string& command, Invocation& call) {
 }  // namespace
 
 void register_dialog_facility(AppBuilder& builder) {
+  manage_state(builder, std::make_shared<DialogState>(DialogState{platform_file_dialog_backend()}));
   add_facility(builder, Facility{"dialog", nullptr, handle_dialog});
 }
 
