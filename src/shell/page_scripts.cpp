@@ -16,13 +16,16 @@ namespace {
 constexpr std::string_view kEventRegistryScript = R"js((function () {
   if (window.__nerithEvents) return;
   var listeners = new Map();
-  var nextId = 1;
+  var ownIds = 0;
   var registry = Object.freeze({
     windowLabel: __WINDOW_LABEL__,
-    // Returns the registration's id for remove().
-    add: function (event, handler) {
-      var id = nextId++;
-      listeners.set(id, { event: event, handler: handler });
+    // add(id, event, handler): under the id the native side gave the listener (the page's shell
+    // interface). add(event, handler): under an id of the registry's own, returned; those are
+    // negative, so they never meet the native side's.
+    add: function (a, b, c) {
+      var own = typeof a !== 'number';
+      var id = own ? --ownIds : a;
+      listeners.set(id, own ? { event: a, handler: b } : { event: b, handler: c });
       return id;
     },
     remove: function (id) {

@@ -6,7 +6,7 @@ import { invoke } from './ipc';
 // Which events a listener takes: those sent to any window, or only those of the page's own window.
 export type ListenTarget = 'any' | 'window';
 
-// What a handler receives: the event's name, the page-side registration's id and the payload.
+// What a handler receives: the event's name, the registration's id and the payload.
 export interface ShellEvent<T> {
   event: string;
   id: number;
@@ -28,7 +28,7 @@ export interface FileDropPayload {
 
 interface EventRegistry {
   windowLabel: string;
-  add(event: string, handler: (event: ShellEvent<unknown>) => void): number;
+  add(id: number, event: string, handler: (event: ShellEvent<unknown>) => void): void;
   remove(id: number): void;
 }
 
@@ -56,14 +56,14 @@ export async function listen<T>(
   target: ListenTarget = 'any',
 ): Promise<Unlisten> {
   const r = registry();
-  const eventId = await invoke<number>('event|listen', { event, target: nativeTarget(target) });
-  const id = r.add(event, handler as EventHandler<unknown>);
+  const id = await invoke<number>('event|listen', { event, target: nativeTarget(target) });
+  r.add(id, event, handler as EventHandler<unknown>);
   let live = true;
   return () => {
     if (!live) return;
     live = false;
     r.remove(id);
-    invoke('event|unlisten', { event, eventId }).catch(() => {});
+    invoke('event|unlisten', { event, eventId: id }).catch(() => {});
   };
 }
 

@@ -86,6 +86,25 @@ describe('listen', () => {
     expect(seen).toEqual([7]);
   });
 
+  it('keeps registrations made without the native side apart from those made through it', async () => {
+    eventNative();
+    const seen: string[] = [];
+    const add = window.__nerithEvents!.add as unknown as (e: string, h: () => void) => number;
+    const own = add('tock', () => seen.push('own'));
+    const stop = await listen('tock', () => seen.push('shell'));
+    expect(own).toBeLessThan(0);
+    const emitted = () => {
+      seen.length = 0;
+      window.__nerithEmit!('tock', null);
+      return [...seen].sort();
+    };
+    expect(emitted()).toEqual(['own', 'shell']);
+    stop();
+    expect(emitted()).toEqual(['own']);
+    window.__nerithEvents!.remove(own);
+    expect(emitted()).toEqual([]);
+  });
+
   it('registers nothing when the native side refuses', async () => {
     eventNative('Command event|listen not allowed by ACL');
     let called = false;
