@@ -23,7 +23,8 @@ async function launchRecording(t) {
 
 test('the page calls of the granted table pass from the main window', async (t) => {
   const { s, home, opened } = await launchRecording(t);
-  const rid = await s.invoke('store|load', { path: 'store.json', options: { autoSave: false, defaults: {} } });
+  // A file of its own: the page itself keeps its settings in store.json.
+  const rid = await s.invoke('store|load', { path: 'e2e.json', options: { autoSave: false, defaults: {} } });
   assert.equal(rid.ok, true, rid.error);
   assert.deepEqual(await s.invoke('store|get', { rid: rid.value, key: 'theme' }), { ok: true, value: [null, false] });
   assert.deepEqual(await s.invoke('store|set', { rid: rid.value, key: 'theme', value: { value: 'light' } }), {
@@ -31,8 +32,14 @@ test('the page calls of the granted table pass from the main window', async (t) 
     value: null,
   });
   assert.deepEqual(await s.invoke('store|save', { rid: rid.value }), { ok: true, value: null });
-  const file = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith', 'store.json');
+  const file = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith', 'e2e.json');
   assert.deepEqual(JSON.parse(fs.readFileSync(file, 'utf8')), { theme: { value: 'light' } });
+  // The page's own settings reach their file through the same facility.
+  const settings = path.join(path.dirname(file), 'store.json');
+  const saved = await waitFor(() => fs.existsSync(settings) && JSON.parse(fs.readFileSync(settings, 'utf8')), {
+    what: 'the page to save its settings',
+  });
+  assert.deepEqual(Object.keys(saved).sort(), ['fontSize', 'theme']);
 
   const listened = await s.invoke('event|listen', { event: 'file-changed', target: { kind: 'Any' } });
   assert.equal(listened.ok, true, listened.error);
