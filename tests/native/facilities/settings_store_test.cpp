@@ -31,7 +31,10 @@ void write_text(const fs::path& file, const std::string& text) {
 class SettingsStore : public ::testing::Test {
  protected:
   void SetUp() override { fs::remove_all(store_folder()); }
-  void TearDown() override { fs::remove_all(store_folder()); }
+  void TearDown() override {
+    app_.reset();  // waits for saves still running in the background
+    fs::remove_all(store_folder());
+  }
 
   // The page's own load: "store.json", no auto-save, no defaults.
   std::uint64_t load(const std::string& name = "store.json") {
@@ -123,10 +126,28 @@ TEST_F(SettingsStore, TheRestOfItsCommandsWorkOnTheCopyInMemory) {
   EXPECT_EQ(run("store|length", r), "ok:0");
 }
 
+TEST_F(SettingsStore, DefaultsFillAMissingFileAndAutoSaveWritesEveryChange) {
+  auto rid = call(
+      *app_, "store|load",
+      {{"path", "auto.json"}, {"options", {{"autoSave", true}, {"defaults", {{"fontSize", 16}}}}}});
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  const Json r = {{"rid", *rid}};
+  EXPECT_EQ(run("store|entries", r), R"(ok:[["fontSize",16]])");
+  EXPECT_EQ(run("store|set", {{"rid", *rid}, {"key", "theme"}, {"value", "rose"}}), "ok:null");
+  const fs::path file = store_folder() / "auto.json";
+  EXPECT_TRUE(pump_until([&] {
+    return fs::exists(file) && Json::parse(read_text(file), nullptr, false).size() == 2;
+  }));
+  EXPECT_EQ(run("store|clear", r), "ok:null");
+  EXPECT_EQ(run("store|reset", r), "ok:null");
+  EXPECT_EQ(run("store|entries", r), R"(ok:[["fontSize",16]])");
+}
+
 TEST_F(SettingsStore, ASecondLoadOfTheSameFileSharesTheFirstCopy) {
   const auto rid = load();
   EXPECT_EQ(run("store|set", {{"rid", rid}, {"key", "k"}, {"value", 1}}), "ok:null");
   EXPECT_EQ(load(), rid);
+  EXPECT_EQ(load("./store.json"), rid);
   EXPECT_EQ(run("store|get", {{"rid", rid}, {"key", "k"}}), "ok:[1,true]");
 }
 
