@@ -22,8 +22,12 @@ function findStoreFile(dir) {
 function storedSettings(home) {
   const file = findStoreFile(home.dir);
   if (!file) return null;
-  const json = JSON.parse(fs.readFileSync(file, 'utf8'));
-  return { theme: json.theme?.value, fontSize: json.fontSize?.value };
+  try {
+    const json = JSON.parse(fs.readFileSync(file, 'utf8'));
+    return { theme: json.theme?.value, fontSize: json.fontSize?.value };
+  } catch {
+    return null;
+  }
 }
 
 const shown = (s) =>
@@ -66,4 +70,21 @@ test('theme light and font size 18 survive a restart through store.json', async 
     return now.theme === 'light' && now.fontSize === '18px';
   }, { what: 'light and 18 restored' });
   assert.deepEqual(storedSettings(home), { theme: 'light', fontSize: 18 });
+});
+
+test('a damaged store.json gives the defaults and is replaced by theme and font size', async (t) => {
+  const home = makeHome();
+  t.after(() => home.remove());
+  // The settings folder is named by the application identifier.
+  const dir = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'store.json'), '{"theme": {"value": "light"');
+
+  const s = await launch({ home });
+  t.after(() => s.close());
+  await waitFor(() => {
+    const stored = storedSettings(home);
+    return stored?.theme === 'dark' && stored.fontSize === 16;
+  }, { what: 'store.json rewritten with the defaults' });
+  assert.deepEqual(await shown(s), { theme: 'dark', fontSize: '16px' });
 });
