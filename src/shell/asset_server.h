@@ -14,6 +14,9 @@ struct ServedFile {
   int status = 200;
   std::string mime_type;
   std::string body;
+  // When set, the body is this file's whole content instead, read by the platform as the web view
+  // consumes it, so that a large video is never held in memory whole.
+  std::string stream_file;
   // (name, value) response headers, e.g. Content-Security-Policy on HTML pages.
   std::vector<std::pair<std::string, std::string>> headers;
 };

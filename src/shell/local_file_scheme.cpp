@@ -130,16 +130,14 @@ ServedFile serve_local_file(std::string_view request_path) {
 
   std::ifstream in(*path, std::ios::binary);
   if (!in) return refusal(403);
-  // The kind is checked on the first bytes before the rest of a possibly large file is read.
+  // The kind is checked on the first bytes; the platform then streams the file itself.
   std::string head(kSniffBytes, '\0');
   in.read(head.data(), std::streamsize(head.size()));
   head.resize(size_t(in.gcount()));
   if (in.bad() || !kind->sniff(head)) return refusal(403);
 
   ServedFile served;
-  served.body = std::move(head);
-  served.body.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return refusal(500);
+  served.stream_file = path->string();
   served.mime_type = std::string(kind->mime);
   return served;
 }

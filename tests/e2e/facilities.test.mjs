@@ -36,9 +36,14 @@ test('the page calls of the granted table pass from the main window', async (t) 
   assert.deepEqual(JSON.parse(fs.readFileSync(file, 'utf8')), { theme: { value: 'light' } });
   // The page's own settings reach their file through the same facility.
   const settings = path.join(path.dirname(file), 'store.json');
-  const saved = await waitFor(() => fs.existsSync(settings) && JSON.parse(fs.readFileSync(settings, 'utf8')), {
-    what: 'the page to save its settings',
-  });
+  // The page writes its settings one after another; wait until both have landed.
+  const saved = await waitFor(
+    () => {
+      const data = fs.existsSync(settings) && JSON.parse(fs.readFileSync(settings, 'utf8'));
+      return data && Object.keys(data).length >= 2 && data;
+    },
+    { what: 'the page to save its settings' },
+  );
   assert.deepEqual(Object.keys(saved).sort(), ['fontSize', 'theme']);
 
   const listened = await s.invoke('event|listen', { event: 'file-changed', target: { kind: 'Any' } });
@@ -54,7 +59,9 @@ test('the page calls of the granted table pass from the main window', async (t) 
   });
   assert.deepEqual(await s.invoke('path|dirname', { path: '/docs/a.md' }), { ok: true, value: '/docs' });
   assert.deepEqual(await s.invoke('opener|open_url', { url: 'https://example.org/x' }), { ok: true, value: null });
-  assert.deepEqual(opened(), ['https://example.org/x']);
+  assert.deepEqual(await waitFor(() => opened().length > 0 && opened(), { what: 'the opener' }), [
+    'https://example.org/x',
+  ]);
 });
 
 test('calls outside the grant are refused with the ACL text', async (t) => {

@@ -57,8 +57,9 @@ TEST_F(LocalFileScheme, ServesImagesAndMediaWithTheirTypes) {
     auto served = shell::serve_local_file(url_path(row.name));
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.mime_type, row.mime);
-    std::ifstream in(dir_ / row.name, std::ios::binary);
-    EXPECT_EQ(served.body, std::string(std::istreambuf_iterator<char>(in), {}));
+    // The file itself is streamed to the web view, not copied into the answer.
+    EXPECT_EQ(served.stream_file, (dir_ / row.name).string());
+    EXPECT_TRUE(served.body.empty());
   }
 }
 

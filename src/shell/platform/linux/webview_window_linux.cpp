@@ -103,13 +103,32 @@ class WebViewWindow : public Window {
 
 // --- schemes ------------------------------------------------------------------------------------
 
-void finish_request(WebKitURISchemeRequest* request, ServedFile served) {
-  const gsize length = served.body.size();
+// The response body: the served bytes, or the named file read as the web view consumes it.
+GPtr<GInputStream> body_stream(ServedFile& served, gint64& length) {
+  if (!served.stream_file.empty()) {
+    GPtr<GFile> file(g_file_new_for_path(served.stream_file.c_str()));
+    GPtr<GFileInputStream> input(g_file_read(file.get(), nullptr, nullptr));
+    GPtr<GFileInfo> info(input ? g_file_input_stream_query_info(
+                                     input.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr)
+                               : nullptr);
+    if (input && info) {
+      length = g_file_info_get_size(info.get());
+      return GPtr<GInputStream>(G_INPUT_STREAM(input.release()));
+    }
+    served = ServedFile{500, "text/plain", "unreadable", {}, {}};
+  }
+  length = static_cast<gint64>(served.body.size());
   auto* owned = new std::string(std::move(served.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish_request(WebKitURISchemeRequest* request, ServedFile served) {
+  gint64 length = 0;
+  GPtr<GInputStream> stream = body_stream(served, length);
   GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), served.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), served.mime_type.c_str());
