@@ -40,6 +40,16 @@ function homeWithSettings(settings) {
   return home;
 }
 
+// Launches the reader on the test's display; the test's end closes it and removes the home.
+async function launchIn(t, home, env, args = []) {
+  const s = await launch({ home, args, env });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  return s;
+}
+
 function storedSettings(home) {
   try {
     return JSON.parse(fs.readFileSync(path.join(home.env.XDG_DATA_HOME, IDENTIFIER, 'store.json'), 'utf8'));
@@ -76,11 +86,7 @@ test('a launch file opens in one tab, heads the recent files and follows its fil
   const home = homeWithSettings({ hasPromptedDefault: true, recentFiles: ['/old/notes.md'] });
   const file = path.join(home.files, 'watched.md');
   fs.writeFileSync(file, '# First\n');
-  const s = await launch({ home, args: [file], env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
+  const s = await launchIn(t, home, env, [file]);
 
   await waitForHeading(s, 'First');
   assert.deepEqual(await tabTitles(s), [file]);
@@ -108,11 +114,7 @@ test('a second launch hands its file over as a second tab and raises the window'
   const second = path.join(home.files, 'second.md');
   fs.writeFileSync(first, '# One\n');
   fs.writeFileSync(second, '# Two\n');
-  const s = await launch({ home, args: [first], env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
+  const s = await launchIn(t, home, env, [first]);
   await waitForHeading(s, 'One');
   const window = readerWindow(x, s);
   x('xdotool', 'windowunmap', '--sync', window);
@@ -188,11 +190,7 @@ test('a real drop opens a Markdown file; a .png first opens nothing', async (t) 
   fs.writeFileSync(picture, 'not really a picture');
   fs.writeFileSync(dropped, '# Dropped\n');
   fs.writeFileSync(marker, '# Marker\n');
-  const s = await launch({ home, env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
+  const s = await launchIn(t, home, env);
   await waitFor(() => s.run(() => document.body.textContent.includes('A quiet place to read Markdown.')), {
     what: 'the welcome screen',
   });
@@ -209,11 +207,7 @@ test('switching theme changes the palette and the code colours; screenshots of t
   const home = homeWithSettings({ hasPromptedDefault: true, theme: 'dark' });
   const sample = path.join(home.files, 'sample.md');
   fs.copyFileSync(path.join(root, 'docs/sample.md'), sample);
-  const s = await launch({ home, args: [sample], env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
+  const s = await launchIn(t, home, env, [sample]);
   await waitForHeading(s, 'A Walk Through the Reader');
   await waitFor(() => s.run(() => !!document.querySelector('.mermaid-diagram svg') && !!document.querySelector('.vega-chart svg')), {
     what: 'the diagram and the chart drawn',
@@ -292,11 +286,7 @@ test('the print style hides the chrome and prints black on white', async (t) => 
   const home = homeWithSettings({ hasPromptedDefault: true, theme: 'dark' });
   const file = path.join(home.files, 'print.md');
   fs.writeFileSync(file, '# Printed\n\nSome text.\n');
-  const s = await launch({ home, args: [file], env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
+  const s = await launchIn(t, home, env, [file]);
   await waitForHeading(s, 'Printed');
   // The web view cannot be switched to print media from here, so the print rules are applied as
   // screen rules in a copy of the sheet, and the page is measured under them.
