@@ -108,7 +108,7 @@ test('a later launch hands its Markdown file to the running window and exits 0',
   t.after(() => s.close());
   await s.run(() => {
     window.__received = [];
-    window.__nerithEvents.add('file-association-open', (e) => window.__received.push(e.payload));
+    window.__nerithEvents.add(-1, 'file-association-open', (e) => window.__received.push(e.payload));
   });
   const later = await runDirect(['--flag', 'later.md'], { home });
   assert.equal(later.code, 0, later.out);
