@@ -65,9 +65,9 @@ async function benchSearch() {
       what: 'the large document',
       timeout: 60000,
     });
-    const samples = [];
-    for (let run = 0; run < RUNS; run += 1) {
-      const times = await s.run(async (query) => {
+    // One call per key, so that the driver's script time limit applies to a single key.
+    const type = (value) =>
+      s.run(async (text) => {
         const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
         if (!document.querySelector('.search-bar input')) {
           window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
@@ -75,21 +75,20 @@ async function benchSearch() {
         }
         const input = document.querySelector('.search-bar input');
         const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        const type = async (value) => {
-          const start = performance.now();
-          setValue.call(input, value);
-          input.dispatchEvent(new Event('input', { bubbles: true }));
-          await frame();
-          return { ms: performance.now() - start, marks: document.querySelectorAll('.markdown-body mark').length };
-        };
-        await type('');
-        const out = [];
-        for (let i = 1; i <= query.length; i += 1) out.push(await type(query.slice(0, i)));
-        await type('');
-        return out;
-      }, QUERY);
+        const start = performance.now();
+        setValue.call(input, text);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        await frame();
+        return { ms: performance.now() - start, marks: document.querySelectorAll('.markdown-body mark').length };
+      }, value);
+    const samples = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      await type('');
+      const times = [];
+      for (let i = 1; i <= QUERY.length; i += 1) times.push(await type(QUERY.slice(0, i)));
       samples.push(times);
     }
+    await type('');
     const html = await s.run(() => document.querySelector('.markdown-body').innerHTML.length);
     console.log(`search over ${SIZE_KB} KB of Markdown (${(html / 1024).toFixed(0)} KB of HTML), ${RUNS} runs, median ms per key:`);
     for (let i = 0; i < QUERY.length; i += 1) {
