@@ -1,7 +1,7 @@
 #include "commands/default_app_commands.h"
 
 #include "commands/markdown_path.h"
-#include "commands/name_rules.h"
+#include "commands/path_text.h"
 #include "shell/association.h"
 
 namespace nerith::commands {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "commands/name_rules.h"
+#include "commands/path_text.h"
 #include "commands/system_error.h"
 
 namespace nerith::commands {
@@ -66,7 +67,7 @@ std::optional<fs::path> search_path_by_name(const fs::path& folder, const std::s
 Result<std::optional<std::string>> find_path_by_name(const std::vector<std::string>& roots,
                                                      const std::string& name) {
   if (name.find_first_of("/\\") != std::string::npos) return std::optional<std::string>();
-  const std::string wanted = trim_white_space(name);
+  const std::string wanted = trim_unicode_white_space(name);
   if (wanted.empty() || wanted == "." || wanted == "..") return std::optional<std::string>();
 
   uint64_t visited = 0;
@@ -75,7 +76,7 @@ Result<std::optional<std::string>> find_path_by_name(const std::vector<std::stri
     const fs::path root(roots[i]);
     if (!is_existing_folder(root)) continue;
     if (auto hit = search_path_by_name(root, wanted, 0, visited))
-      return std::optional<std::string>(path_to_lossy_string(hit->native()));
+      return std::optional<std::string>(path_to_lossy_string(*hit));
     if (visited > SEARCH_VISIT_BUDGET) break;
   }
   return std::optional<std::string>();

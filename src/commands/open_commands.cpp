@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/name_rules.h"
+#include "commands/path_text.h"
 #include "commands/system_error.h"
 
 namespace nerith::commands {
@@ -24,7 +25,7 @@ Status open_with_shell(const std::string& path, shell::Launcher& launcher) {
 }
 
 Status open_local_path(const std::string& path, shell::Launcher& launcher) {
-  const std::string trimmed = trim_white_space(path);
+  const std::string trimmed = trim_unicode_white_space(path);
   struct stat info;
   // A NUL ends the path for the system, which would then test and open some other file.
   if (trimmed.find('\0') != std::string::npos || ::stat(trimmed.c_str(), &info) != 0)

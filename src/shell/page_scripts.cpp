@@ -10,16 +10,23 @@ namespace nerith::shell {
 namespace {
 
 // The page's event registry. Native code delivers an event by calling
-// window.__nerithEmit(name, payload) in the page; the page's shell interface registers handlers
-// through window.__nerithEvents once the native side has accepted the listener.
+// window.__nerithEmit(name, payload) in the page; the page's shell interface adds handlers to
+// window.__nerithEvents once the native side has accepted the listener.
 // "__WINDOW_LABEL__" is replaced by the window's label as a JSON string.
 constexpr std::string_view kEventRegistryScript = R"js((function () {
   if (window.__nerithEvents) return;
   var listeners = new Map();
+  var ownIds = 0;
   var registry = Object.freeze({
     windowLabel: __WINDOW_LABEL__,
-    add: function (id, event, handler) {
-      listeners.set(id, { event: event, handler: handler });
+    // add(id, event, handler): under the id the native side gave the listener (the page's shell
+    // interface). add(event, handler): under an id of the registry's own, returned; those are
+    // negative, so they never meet the native side's.
+    add: function (a, b, c) {
+      var own = typeof a !== 'number';
+      var id = own ? --ownIds : a;
+      listeners.set(id, own ? { event: a, handler: b } : { event: b, handler: c });
+      return id;
     },
     remove: function (id) {
       listeners.delete(id);

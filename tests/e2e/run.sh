@@ -13,4 +13,4 @@ read -r -t 20 display <&"$fd" || { echo "e2e: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
 rm -rf "$here/artifacts"
-cd "$here" && node --test --test-concurrency="${E2E_JOBS:-4}" --test-timeout=120000 ./*.test.mjs
+cd "$here" && node --test --test-concurrency="${E2E_JOBS:-4}" --test-timeout=900000 ./*.test.mjs

@@ -73,8 +73,7 @@ Result<std::string> event_name(const Invocation& call) {
 std::string target_label(const Json* target) {
   if (!target) return {};
   if (target->is_string()) return target->get<std::string>();
-  if (target->is_object() && target->value("kind", "") != "Any") return target->value("label", "");
-  return {};
+  return string_member(*target, "kind") == "Any" ? std::string() : string_member(*target, "label");
 }
 
 Result<Json> run_event(App& app, const std::string& command, const Invocation& call) {

@@ -40,6 +40,12 @@ Result<std::uint64_t> facility_arg_id(const Invocation& call, std::string_view k
   return value->get<std::uint64_t>();
 }
 
+std::string string_member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return {};
+  auto it = object.find(std::string(key));
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void answer_on_worker(App& app, Invocation& call, std::function<Result<Json>()> work) {
   // std::function needs a copyable callable, hence the shared owner of the move-only call.
   auto owned = std::make_shared<Invocation>(std::move(call));

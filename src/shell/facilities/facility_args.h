@@ -23,6 +23,9 @@ Result<Json> facility_arg_json(const Invocation& call, std::string_view key);
 // The required argument `key`, a non-negative integer (resource and listener ids).
 Result<std::uint64_t> facility_arg_id(const Invocation& call, std::string_view key);
 
+// The member `key` of `object` when it is a string, else "" (also when `object` is no object).
+std::string string_member(const Json& object, std::string_view key);
+
 // Takes over `call` and answers it from a runtime worker with what `work` returns there.
 void answer_on_worker(App& app, Invocation& call, std::function<Result<Json>()> work);
 

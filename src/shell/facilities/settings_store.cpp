@@ -23,8 +23,9 @@ struct StoreResource {
   fs::path file;
   Json defaults = Json::object();
   bool auto_save = false;
-  std::mutex mutex;  // guards `data`; held for a whole save so saves do not interleave
+  std::mutex mutex;  // guards `data`, held only briefly: the main thread takes it
   Json data = Json::object();
+  std::mutex save_mutex;  // one save at a time, each writing a copy taken after the one before
 };
 
 struct StoreRegistry {
@@ -53,7 +54,8 @@ Result<fs::path> store_file(const App& app, const std::string& name) {
   for (const auto& part : relative)
     if (part == "..") inside = false;
   if (!inside) return make_error("store path must name a file inside the data folder: " + name);
-  return data_folder(app) / relative;
+  // Normalised, so that "store.json" and "./store.json" share one copy.
+  return (data_folder(app) / relative).lexically_normal();
 }
 
 // The file's object; a missing, unreadable or damaged file gives an empty store.
@@ -67,8 +69,12 @@ Json read_store(const fs::path& file) {
 }
 
 Status save_store(StoreResource& store) {
-  std::lock_guard lock(store.mutex);
-  const std::string text = store.data.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::lock_guard saving(store.save_mutex);
+  std::string text;
+  {
+    std::lock_guard lock(store.mutex);
+    text = store.data.dump(2, ' ', false, Json::error_handler_t::replace);
+  }
   if (auto saved = replace_file_atomically(store.file, text); !saved)
     return make_error("save store: " + saved.error());
   return {};
@@ -92,7 +98,11 @@ void load(App& app, Invocation& call) {
   auto store = std::make_shared<StoreResource>();
   store->file = *file;
   if (const Json* options = facility_arg(call, "options"); options && options->is_object()) {
-    store->auto_save = options->value("autoSave", false) == true;
+    // autoSave is true, or a delay in milliseconds; either way every change is saved.
+    auto auto_save = options->find("autoSave");
+    store->auto_save =
+        auto_save != options->end() &&
+        (auto_save->is_number() || (auto_save->is_boolean() && auto_save->get<bool>()));
     if (auto d = options->find("defaults"); d != options->end() && d->is_object())
       store->defaults = *d;
   }

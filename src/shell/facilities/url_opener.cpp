@@ -13,10 +13,10 @@ bool scope_admits(const CapabilityTables& tables, const std::string& url) {
   auto scope = tables.global_scopes.find("opener");
   if (scope == tables.global_scopes.end()) return false;
   auto matches = [&](const std::vector<Json>& entries) {
-    for (const auto& entry : entries)
-      if (entry.is_object() && entry.value("url", "") != "" &&
-          wildcard_match(entry.value("url", ""), url))
-        return true;
+    for (const auto& entry : entries) {
+      const std::string pattern = string_member(entry, "url");
+      if (!pattern.empty() && wildcard_match(pattern, url)) return true;
+    }
     return false;
   };
   return !matches(scope->second.deny) && matches(scope->second.allow);

@@ -14,6 +14,7 @@
 #include "context/build_settings.h"
 #include "shell/json.h"
 #include "shell/registry.h"
+#include "shell/platform/linux/unique_fd.h"
 
 namespace nerith::shell {
 namespace fs = std::filesystem;
@@ -22,22 +23,6 @@ using commands::os_error_text;
 namespace {
 
 Error os_error(int code) { return make_error(os_error_text(code)); }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close (a late write error) is seen.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

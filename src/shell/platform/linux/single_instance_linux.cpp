@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "shell/json.h"
+#include "shell/platform/linux/unique_fd.h"
 #include "shell/single_instance.h"
 
 namespace nerith::shell {
@@ -24,29 +25,6 @@ std::string errno_text(const char* step) {
   return std::string(step) + ": " + std::strerror(errno) + " (os error " + std::to_string(errno) +
          ")";
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 bool peer_is_same_user(int fd) {
   struct ucred cred {};

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,6 +202,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// With NERITH_TRACE_STARTUP set, the benchmarks learn when the page finished loading (wall
+// clock, milliseconds) from one line on the standard error stream.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  gint64 now_ms = g_get_real_time() / 1000;
+  std::fprintf(stderr, "nerith-trace page-loaded %lld\n", static_cast<long long>(now_ms));
+}
+
 // --- file drops ---------------------------------------------------------------------------------
 
 void emit_drop(WebViewWindow* window, const char* type, const std::vector<std::string>& paths,
@@ -346,6 +355,8 @@ std::shared_ptr<Window> create_webview_window(App& app, const WindowConfig& conf
   g_signal_connect(raw->view_, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(raw->view_, "create", G_CALLBACK(on_create), raw);
   g_signal_connect(raw->view_, "close", G_CALLBACK(on_view_close), raw);
+  if (g_getenv("NERITH_TRACE_STARTUP"))
+    g_signal_connect(raw->view_, "load-changed", G_CALLBACK(on_load_changed), raw);
   if (config.drag_drop_enabled) {
     g_signal_connect(raw->view_, "drag-motion", G_CALLBACK(on_drag_motion), raw);
     g_signal_connect(raw->view_, "drag-leave", G_CALLBACK(on_drag_leave), raw);
