@@ -12,11 +12,6 @@ const MarkdownIt = requireFromWeb('markdown-it');
 // The nearest markdown-it setting to ours: raw HTML kept, bare addresses linked.
 const markdownIt = new MarkdownIt({ html: true, linkify: true });
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 async function time(fn, runs) {
   const ms = [];
   for (let i = 0; i < runs; i += 1) {
@@ -24,7 +19,8 @@ async function time(fn, runs) {
     await fn();
     ms.push(performance.now() - start);
   }
-  return median(ms);
+  // The best run: on a shared machine the others mostly measure the neighbours.
+  return Math.min(...ms);
 }
 
 const pieces = corpusPieces();
@@ -40,7 +36,7 @@ console.log(`node ${process.version}; ${pieces.length} source documents`);
 console.log('size KB  full chain ms  parse only ms  markdown-it ms');
 const rows = [];
 for (const { kb, text } of docs) {
-  const runs = kb <= 200 ? 5 : kb <= 2000 ? 3 : 1;
+  const runs = kb <= 200 ? 5 : kb <= 2000 ? 3 : 2;
   const full = await time(() => renderMarkdown(text), runs);
   const parse = await time(() => markdownProcessor.parse(text), runs);
   const mdit = await time(() => markdownIt.render(text), runs);

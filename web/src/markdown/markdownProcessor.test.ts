@@ -23,7 +23,8 @@ describe('markdown fixtures', () => {
     const input = readFileSync(join(FIXTURES, name, 'input.md'), 'utf8');
     const expectedPath = join(FIXTURES, name, 'expected.html');
     const { html } = await renderMarkdown(input);
-    if (UPDATE || !existsSync(expectedPath)) writeFileSync(expectedPath, html);
+    if (UPDATE) writeFileSync(expectedPath, html);
+    expect(existsSync(expectedPath), `${expectedPath} is missing; run with NERITH_UPDATE_FIXTURES=1`).toBe(true);
     expect(html).toBe(readFileSync(expectedPath, 'utf8'));
   });
 });
