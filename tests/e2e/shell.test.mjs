@@ -245,6 +245,14 @@ test('switching theme changes the palette and the code colours; screenshots of t
     }),
   );
   assert.deepEqual(centred, [true, true]);
+  // The footnotes' heading carries a class the utilities must not style: it shows like any h2.
+  const footnotes = await s.run(() => {
+    const h = document.getElementById('footnote-label');
+    return { text: h.textContent, height: h.getBoundingClientRect().height, position: getComputedStyle(h).position };
+  });
+  assert.equal(footnotes.text, 'Footnotes');
+  assert.equal(footnotes.position, 'static');
+  assert.ok(footnotes.height > 10, `footnotes heading ${footnotes.height}px high`);
   await screenshot(x, s, 'sample-dark');
 
   x('xdotool', 'windowfocus', '--sync', readerWindow(x, s));
