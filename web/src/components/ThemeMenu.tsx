@@ -84,7 +84,7 @@ export function ThemeMenu({ anchor, position, onPlace, onClose }: ThemeMenuProps
             className="h-3 w-3 shrink-0 rounded-full border border-[var(--border-color)]"
             style={{ backgroundColor: t.swatch }}
           />
-          <span className="flex-1">{t.label}</span>
+          <span className="min-w-0 flex-1 truncate">{t.label}</span>
           {t.id === theme && <Check size={14} aria-label="current theme" />}
         </button>
       ))}

@@ -1,0 +1,118 @@
+// Diagrams and charts in the real window: drawn, reported when broken, redrawn for the theme, and
+// their libraries left unloaded for a document that has none.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, runDirect, waitFor } from './lib/harness.mjs';
+import { click, readerHome, writeDocument } from './lib/view.mjs';
+
+const DIAGRAMS = `# Diagrams
+
+\`\`\`mermaid
+graph TD
+  A[Start] --> B{Choice}
+  B --> C[One]
+  B --> D[Other]
+\`\`\`
+
+\`\`\`vega-lite
+{
+  "data": {"values": [{"a": "x", "b": 3}, {"a": "y", "b": 7}, {"a": "z", "b": 5}]},
+  "transform": [{"calculate": "datum.b * 2", "as": "twice"}, {"filter": "datum.twice > 4"}],
+  "mark": "bar",
+  "encoding": {"x": {"field": "a", "type": "nominal"}, "y": {"field": "twice", "type": "quantitative"}}
+}
+\`\`\`
+
+\`\`\`mermaid
+graph TD
+  A -->
+\`\`\`
+
+\`\`\`vega-lite
+{ "mark": 
+\`\`\`
+`;
+
+// Custom-scheme loads leave no resource timing entries, so the page notes which of its script
+// files show up in the call stacks of a few DOM entry points. Mermaid's module registers a load
+// listener as soon as it is evaluated; vega-embed creates elements as soon as it draws.
+function noteScriptsThatRun(s) {
+  return s.run(() => {
+    window.__scriptsRun = new Set();
+    const note = () => {
+      for (const m of String(new Error().stack).matchAll(/\/assets\/([^/:\s]+\.js)/g)) window.__scriptsRun.add(m[1]);
+    };
+    for (const [proto, name] of [
+      [EventTarget.prototype, 'addEventListener'],
+      [Document.prototype, 'createElement'],
+      [Document.prototype, 'createElementNS'],
+    ]) {
+      const original = proto[name];
+      proto[name] = function (...args) {
+        note();
+        return original.apply(this, args);
+      };
+    }
+  });
+}
+
+const scriptsRun = (s) => s.run(() => [...window.__scriptsRun]);
+
+// Starts a reader, lets the page note its scripts, then hands it the file as a later launch would.
+async function launchThenOpen(home, file) {
+  const s = await launch({ home });
+  await noteScriptsThatRun(s);
+  const later = await runDirect([file], { home });
+  assert.equal(later.code, 0, later.out);
+  await waitFor(() => s.run(() => document.querySelector('.markdown-body')?.children.length > 0), {
+    what: 'the document to show',
+  });
+  return s;
+}
+
+test('diagrams and charts are drawn, broken ones are reported, and a theme change redraws them dark', async (t) => {
+  const home = readerHome();
+  const s = await launchThenOpen(home, writeDocument(home, 'diagrams.md', DIAGRAMS));
+  t.after(() => s.close());
+
+  const drawn = () =>
+    s.run(() => ({
+      svgs: document.querySelectorAll('.mermaid-diagram svg, .vega-chart svg').length,
+      errors: [...document.querySelectorAll('pre.mermaid-error, pre.vega-error')].map((e) => e.textContent.split('\n')[0]),
+      chartBackground: document.querySelector('.vega-chart svg')?.style.backgroundColor ?? null,
+      diagramId: document.querySelector('.mermaid-diagram svg')?.id ?? null,
+      diagramText: getComputedStyle(document.querySelector('.mermaid-diagram .nodeLabel, .mermaid-diagram text') ?? document.body).color,
+    }));
+  await waitFor(async () => (await drawn()).svgs === 2, { what: 'two drawings' });
+  const dark = await drawn();
+  assert.deepEqual(dark.errors, ['Mermaid render error:', 'Vega render error:']);
+  assert.equal(dark.chartBackground, 'rgb(51, 51, 51)');
+  // The chart's expressions are compiled at run time: all three bars pass the filter.
+  assert.equal(await s.run(() => document.querySelectorAll('.vega-chart .mark-rect path').length), 3);
+  assert.match(await s.run(() => document.querySelector('pre.vega-error').textContent), /\nInvalid JSON: /);
+  assert.equal(await s.run(() => document.querySelectorAll('[id^="dmermaid-"]').length), 0);
+  const ran = await scriptsRun(s);
+  assert.ok(ran.some((name) => name.startsWith('mermaid.core-')), `scripts run: ${ran}`);
+  assert.ok(ran.some((name) => name.startsWith('embed-')), `scripts run: ${ran}`);
+
+  await click(s, 'button[aria-haspopup="menu"]');
+  await click(s, '[role="menu"] [role="menuitem"]:first-child');
+  await waitFor(async () => {
+    const now = await drawn();
+    return now.svgs === 2 && now.diagramId !== dark.diagramId && now.chartBackground !== 'rgb(51, 51, 51)';
+  }, { what: 'the light redraw' });
+  const light = await drawn();
+  assert.notEqual(light.diagramText, dark.diagramText);
+  assert.deepEqual(light.errors, dark.errors);
+});
+
+test('a document without diagrams fetches neither library', async (t) => {
+  const home = readerHome();
+  const s = await launchThenOpen(home, writeDocument(home, 'plain.md', '# Plain\n\nJust text.\n\n```js\nlet a = 1;\n```\n'));
+  t.after(() => s.close());
+  // A diagram run would have loaded the libraries by now.
+  await s.run(() => new Promise((r) => setTimeout(r, 1500)));
+  const ran = await scriptsRun(s);
+  assert.ok(ran.some((name) => name.startsWith('index-')), `the page script itself is seen: ${ran}`);
+  assert.deepEqual(ran.filter((name) => /mermaid|embed/.test(name)), []);
+});

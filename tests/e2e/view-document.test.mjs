@@ -1,0 +1,93 @@
+// The document view in the real window: find in document, the context menu with copy, the theme
+// menu and the outline following the scroll position.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, waitFor } from './lib/harness.mjs';
+import { CONTROL, ENTER, SHIFT, click, press, readerHome, rightClick, settledScreenshot, writeDocument } from './lib/view.mjs';
+
+const LONG = [
+  '# Search and outline',
+  '',
+  'The quick brown fox. Another **fox** here, and fox again.',
+  '',
+  ...Array.from({ length: 6 }, (_, i) =>
+    [`## Section ${i + 1}`, '', ...Array.from({ length: 30 }, (_, j) => `Line ${j} of section ${i + 1} about a fox.`), ''].join('\n\n'),
+  ),
+].join('\n');
+
+test('find in document counts the matches and moves between them', async (t) => {
+  const home = readerHome();
+  const s = await launch({ args: [writeDocument(home, 'long.md', LONG)], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => document.querySelector('.markdown-body h2') !== null), { what: 'the document' });
+
+  await press(s, [CONTROL, 'f']);
+  await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box focus' });
+  await press(s, 'Fox');
+  const counter = () => s.run(() => document.querySelector('.search-bar span')?.textContent ?? null);
+  await waitFor(async () => (await counter()) === '1/183', { what: 'the counter' });
+  assert.equal(await s.run(() => document.querySelectorAll('.markdown-body mark').length), 183);
+
+  await press(s, [ENTER], [ENTER]);
+  await waitFor(async () => (await counter()) === '3/183', { what: 'two moves forward' });
+  await press(s, [SHIFT, ENTER]);
+  await waitFor(async () => (await counter()) === '2/183', { what: 'one move back' });
+  const current = await s.run(() => getComputedStyle(document.querySelector('mark[data-search="2"]')).backgroundColor);
+  assert.equal(current, 'rgb(249, 115, 22)');
+  await settledScreenshot(s, 'search-marks');
+
+  await click(s, 'button[title="Match Case"]');
+  await waitFor(async () => (await counter()) === '0/0', { what: 'no exact-case match' });
+
+  await click(s, 'button[aria-haspopup="menu"]');
+  await waitFor(() => s.run(() => document.querySelector('[role="menu"]') !== null), { what: 'the theme menu' });
+  await settledScreenshot(s, 'theme-menu', { ofScreen: true });
+});
+
+test('right click offers the menu and "Copy" puts the plain text on the clipboard', async (t) => {
+  const home = readerHome();
+  const s = await launch({ args: [writeDocument(home, 'copy.md', '# Copy\n\nSome **bold** words here.\n')], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => document.querySelector('.markdown-body p') !== null), { what: 'the document' });
+
+  await s.run(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.markdown-body p'));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  });
+  await rightClick(s, '.markdown-body p', { x: 5 });
+  const items = await waitFor(
+    () => s.run(() => [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].map((b) => b.textContent)),
+    { what: 'the menu' },
+  );
+  assert.deepEqual(items, ['Copy', 'Refresh document', 'Save as Markdown...', 'Print']);
+  await settledScreenshot(s, 'context-menu', { ofScreen: true });
+
+  await click(s, '[role="menu"] [role="menuitem"]:first-child');
+  await waitFor(() => s.run(() => document.querySelector('[role="status"]')?.textContent === 'Copied'), { what: '"Copied"' });
+  assert.equal(await s.run(() => document.querySelector('[role="menu"]')), null);
+
+  // Paste into the search box: what arrives is what the clipboard holds.
+  await press(s, [CONTROL, 'f']);
+  await press(s, [CONTROL, 'v']);
+  const pasted = await waitFor(() => s.run(() => document.querySelector('.search-bar input').value), { what: 'the paste' });
+  assert.equal(pasted, 'Some bold words here.');
+});
+
+test('the outline highlights the heading at the top while scrolling', async (t) => {
+  const home = readerHome();
+  const s = await launch({ args: [writeDocument(home, 'outline.md', LONG)], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 6), { what: 'the document' });
+  const active = () => s.run(() => document.querySelector('aside [aria-current="location"]')?.textContent ?? null);
+
+  for (const section of [4, 2]) {
+    await s.run((n) => {
+      const heading = document.getElementById(`section-${n}`);
+      const scroller = heading.closest('.overflow-y-auto');
+      scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 10;
+    }, section);
+    await waitFor(async () => (await active()) === `Section ${section}`, { what: `Section ${section} highlighted` });
+  }
+});
