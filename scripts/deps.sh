@@ -8,9 +8,11 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libasio-dev libbrotli-dev libicu-dev libgtest-dev libgmock-dev
-  nodejs npm
   xvfb xauth xdotool x11-utils imagemagick xdg-utils desktop-file-utils shared-mime-info dbus
 )
+# Node and npm may come from another packaging than Debian's; only ask for them when absent.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

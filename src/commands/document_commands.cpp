@@ -7,30 +7,10 @@
 #include <cerrno>
 
 #include "commands/system_error.h"
+#include "shell/platform/linux/unique_fd.h"
 
 namespace nerith::commands {
 namespace {
-
-// Owns one file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closing can report a late write failure; the caller checks it once.
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 bool has_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
@@ -38,7 +18,7 @@ bool has_nul(const std::string& path) { return path.find('\0') != std::string::n
 
 Result<std::string> read_file(const std::string& path) {
   if (has_nul(path)) return make_error(kNulInPathText);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return make_error(os_error_text(errno));
   std::string text;
   struct stat st{};
@@ -60,7 +40,7 @@ Result<std::string> read_file(const std::string& path) {
 
 Status write_file(const std::string& path, const std::string& content) {
   if (has_nul(path)) return make_error(kNulInPathText);
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return make_error(os_error_text(errno));
   size_t written = 0;
   while (written < content.size()) {

@@ -1,6 +1,7 @@
 #include "context/app_context.h"
 
 #include "context/build_settings.h"
+#include "context/default_window_icon.h"
 
 namespace nerith {
 
@@ -22,7 +23,8 @@ Result<SemanticVersion> parse_version(std::string_view text) {
     if (pos == start) return make_error("invalid version " + std::string(text));
     *parts[i] = value;
     if (i < 2) {
-      if (pos >= text.size() || text[pos] != '.') return make_error("invalid version " + std::string(text));
+      if (pos >= text.size() || text[pos] != '.')
+        return make_error("invalid version " + std::string(text));
       ++pos;
     }
   }
@@ -78,6 +80,7 @@ Result<AppContext> build_app_context(const shell::EmbeddedAssetTable& assets) {
   context.package.description = "Nerith \u2014 a lightweight Markdown reader";
   context.package.short_name = "nerith";
 
+  context.default_window_icon.assign(kDefaultWindowIcon.begin(), kDefaultWindowIcon.end());
   context.capabilities = shell::resolved_capability_tables();
   context.assets = &assets;
   return context;

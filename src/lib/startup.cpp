@@ -15,6 +15,7 @@
 #include "context/app_context.h"
 #include "shell/event_loop.h"
 #include "shell/facilities.h"
+#include "shell/launch_options.h"
 #include "shell/window.h"
 
 namespace nerith {
@@ -75,7 +76,9 @@ const std::vector<std::string>& process_args() { return args_storage(); }
 void set_process_args(std::vector<std::string> args) { args_storage() = std::move(args); }
 
 int run(int argc, char** argv) {
-  set_process_args(std::vector<std::string>(argv, argv + argc));
+  std::vector<std::string> args(argv, argv + argc);
+  shell::take_shell_options(args);
+  set_process_args(std::move(args));
 
   auto builder = shell::app_builder_new();
   shell::manage_state(builder, std::make_shared<commands::WatcherState>());

@@ -5,13 +5,18 @@
 #include <thread>
 
 #include "shell/acl.h"
+#include "shell/facilities.h"
 #include "shell/main_loop.h"
 #include "shell/runtime.h"
 #include "shell/window.h"
 
 namespace nerith::shell {
 
-AppBuilder app_builder_new() { return AppBuilder{}; }
+AppBuilder app_builder_new() {
+  AppBuilder builder;
+  register_core_facilities(builder);
+  return builder;
+}
 
 void set_command_dispatcher(AppBuilder& builder, CommandDispatcher dispatcher) {
   builder.dispatcher = std::move(dispatcher);

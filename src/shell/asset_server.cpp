@@ -1,6 +1,8 @@
 #include "shell/asset_server.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "shell/uri_text.h"
 
@@ -35,35 +37,66 @@ std::string_view mime_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-bool ends_with(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
+constexpr std::string_view kSpaces = " \t";
 
-// The page's policy: the configured text with the script hashes appended to script-src.
+// True when `sources` (space-separated) holds `source` as one whole source.
+bool has_source(std::string_view sources, std::string_view source) {
+  while (!sources.empty()) {
+    auto start = sources.find_first_not_of(kSpaces);
+    if (start == std::string_view::npos) return false;
+    sources.remove_prefix(start);
+    auto end = std::min(sources.find_first_of(kSpaces), sources.size());
+    if (sources.substr(0, end) == source) return true;
+    sources.remove_prefix(end);
+  }
+  return false;
+}
+
+// The configured policy with `hashes` appended to script-src after its configured sources
+// ("'self'" first when the directive lacked it); every other directive is left as written.
+std::string add_script_hashes(const std::string& policy, std::span<const std::string_view> hashes) {
+  std::string appended;
+  for (auto h : hashes) (appended += ' ') += h;
+
+  for (size_t begin = 0; begin <= policy.size();) {
+    size_t end = std::min(policy.find(';', begin), policy.size());
+    std::string_view directive(policy.data() + begin, end - begin);
+    auto first = directive.find_first_not_of(kSpaces);
+    if (first != std::string_view::npos) {
+      auto last = directive.find_last_not_of(kSpaces) + 1;
+      std::string_view text = directive.substr(first, last - first);
+      auto name_end = std::min(text.find_first_of(kSpaces), text.size());
+      if (text.substr(0, name_end) == "script-src") {
+        std::string sources(text);
+        if (!has_source(text.substr(name_end), "'self'")) sources += " 'self'";
+        sources += appended;
+        return policy.substr(0, begin + first) + sources + policy.substr(begin + last);
+      }
+    }
+    begin = end + 1;
+  }
+  return policy + (policy.empty() ? "" : "; ") + "script-src 'self'" + appended;
+}
+
+// The policy sent with an HTML page: the table-wide script hashes and the page's own.
 std::string page_policy(const AppContext& context, std::string_view key) {
-  std::vector<std::string_view> hashes;
-  if (context.assets) {
-    for (auto h : context.assets->script_hashes) hashes.push_back(h);
-    if (const auto* page = context.assets->find_page_hashes(key))
-      for (auto h : page->hashes) hashes.push_back(h);
-  }
-  std::string policy = context.config.content_security_policy;
-  if (hashes.empty() || !context.config.csp_modification_allowed) return policy;
+  const std::string& configured = context.config.content_security_policy;
+  if (!context.config.csp_modification_allowed || !context.assets) return configured;
+  std::vector<std::string_view> hashes(context.assets->script_hashes.begin(),
+                                       context.assets->script_hashes.end());
+  if (const auto* page = context.assets->find_page_hashes(key))
+    hashes.insert(hashes.end(), page->hashes.begin(), page->hashes.end());
+  // Nothing to announce: the page receives the configured text unchanged.
+  if (hashes.empty()) return configured;
+  return add_script_hashes(configured, hashes);
+}
 
-  std::string extra;
-  for (auto h : hashes) {
-    extra += ' ';
-    extra += h;
-  }
-  const std::string directive = "script-src";
-  auto start = policy.find(directive);
-  if (start == std::string::npos) {
-    return policy + "; script-src 'self'" + extra;
-  }
-  auto end = policy.find(';', start);
-  if (end == std::string::npos) end = policy.size();
-  std::string sources = policy.substr(start, end - start);
-  if (sources.find("'self'") == std::string::npos) sources += " 'self'";
-  sources += extra;
-  return policy.substr(0, start) + sources + policy.substr(end);
+ServedFile plain_text(int status, std::string body) {
+  ServedFile served;
+  served.status = status;
+  served.mime_type = "text/plain";
+  served.body = std::move(body);
+  return served;
 }
 
 }  // namespace
@@ -74,28 +107,22 @@ ServedFile serve_page_file(const AppContext& context, std::string_view request_p
   if (path.starts_with('/')) path.erase(0, 1);
   if (path.empty()) path = "index.html";
 
-  ServedFile served;
-  const EmbeddedAsset* asset = nullptr;
-  std::string key;
-  if (context.assets) {
-    for (const std::string& candidate :
-         {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
-      if ((asset = context.assets->find(candidate))) {
-        key = candidate;
-        break;
-      }
-    }
-  }
-  if (!asset || !decompress_asset(*asset, served.body)) {
-    served.status = 404;
-    served.mime_type = "text/plain";
-    served.body = "not found";
+  if (!context.assets) return plain_text(404, "not found");
+  // The exact path, then "<path>.html", "<path>/index.html" and finally the page itself, so that
+  // every address of the page's origin shows the page.
+  const std::array<std::string, 4> candidates = {"/" + path, "/" + path + ".html",
+                                                 "/" + path + "/index.html", "/index.html"};
+  for (const std::string& key : candidates) {
+    const EmbeddedAsset* asset = context.assets->find(key);
+    if (!asset) continue;
+    ServedFile served;
+    if (!decompress_asset(*asset, served.body)) return plain_text(500, "damaged asset " + key);
+    served.mime_type = std::string(mime_for(key));
+    if (key.ends_with(".html"))
+      served.headers.emplace_back("Content-Security-Policy", page_policy(context, key));
     return served;
   }
-  served.mime_type = std::string(mime_for(key));
-  if (ends_with(key, ".html"))
-    served.headers.emplace_back("Content-Security-Policy", page_policy(context, key));
-  return served;
+  return plain_text(404, "not found");
 }
 
 }  // namespace nerith::shell

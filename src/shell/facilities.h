@@ -15,6 +15,8 @@ namespace nerith::shell {
 using SecondInstanceCallback =
     std::function<void(App&, std::vector<std::string> args, std::string cwd)>;
 
+// The shell's own groups (app, event, path); app_builder_new registers them before anything else.
+void register_core_facilities(AppBuilder& builder);
 void register_single_instance_guard(AppBuilder& builder, SecondInstanceCallback callback);
 void register_settings_store(AppBuilder& builder);
 void register_shell_facility(AppBuilder& builder);

@@ -1,3 +1,6 @@
+// The file-system facility. The grant gives the page some of its command names, but its global
+// scope admits no path at all, so every such command could only refuse; it handles none, and a
+// call is answered "Command {} not found".
 #include "shell/facilities.h"
 
 namespace nerith::shell {

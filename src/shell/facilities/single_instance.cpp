@@ -1,10 +1,30 @@
+#include "shell/single_instance.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "shell/facilities.h"
+#include "shell/launch_options.h"
 
 namespace nerith::shell {
 
 void register_single_instance_guard(AppBuilder& builder, SecondInstanceCallback callback) {
-  (void)callback;
-  add_facility(builder, Facility{"single-instance", nullptr, nullptr});
+  auto start = [callback = std::move(callback)](App& app) -> Status {
+    std::error_code ec;
+    HandOver mine{std::filesystem::current_path(ec).string(), launch_args()};
+    auto claimed = claim_instance(instance_folder(app.context().config.identifier), mine);
+    if (!claimed) return make_error(claimed.error());
+    if (std::holds_alternative<HandedOver>(*claimed)) std::exit(0);
+    auto listener = std::move(std::get<0>(*claimed));
+    listener->start(
+        [&app, callback](HandOver h) { callback(app, std::move(h.args), std::move(h.cwd)); });
+    app.facility_data("single-instance") = std::shared_ptr<InstanceListener>(std::move(listener));
+    return {};
+  };
+  add_facility(builder, Facility{"single-instance", std::move(start), nullptr});
 }
 
 }  // namespace nerith::shell

@@ -1,0 +1,47 @@
+// Shared by the Markdown benchmark and the output dump: loads the page's processor through Vite's
+// module runner (the page is TypeScript; its dependencies load natively from web/node_modules) and
+// builds large documents from Markdown that nobody here wrote.
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+export const WEB = fileURLToPath(new URL('../../web/', import.meta.url));
+export const requireFromWeb = createRequire(join(WEB, 'package.json'));
+
+export async function loadPageModule(path) {
+  const { runnerImport } = await import(pathToFileURL(requireFromWeb.resolve('vite')).href);
+  const { module } = await runnerImport(join(WEB, path), {
+    root: WEB,
+    configFile: false,
+    logLevel: 'error',
+  });
+  return module;
+}
+
+function readmes(dir, found = []) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) readmes(path, found);
+    else if (entry.isFile() && /^readme\.md$/i.test(entry.name)) found.push(path);
+  }
+  return found;
+}
+
+/** Every README.md under web/node_modules, by path, then the CommonMark spec text. */
+export function corpusPieces() {
+  const spec = join(dirname(requireFromWeb.resolve('commonmark-spec')), 'spec.txt');
+  return [...readmes(join(WEB, 'node_modules')).sort(), spec].map((p) => readFileSync(p, 'utf8'));
+}
+
+/** About `bytes` of the pieces in order, starting over when they run out, cut at a line end. */
+export function documentOfSize(pieces, bytes) {
+  let text = '';
+  let size = 0;
+  for (let i = 0; size < bytes; i = (i + 1) % pieces.length) {
+    text += `${pieces[i]}\n\n`;
+    size += Buffer.byteLength(pieces[i]) + 2;
+  }
+  const cut = text.lastIndexOf('\n', bytes);
+  return text.slice(0, cut > 0 ? cut + 1 : bytes);
+}

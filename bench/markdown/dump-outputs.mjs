@@ -1,0 +1,35 @@
+// Writes the processor's HTML for every pipeline fixture, every CommonMark reference example and the
+// benchmark documents (as hashes) to one JSON file, so that two installs of the dependencies can be
+// compared byte for byte:
+//   node bench/markdown/dump-outputs.mjs before.json   (change the install)   ... after.json
+//   node bench/markdown/dump-outputs.mjs --compare before.json after.json
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { WEB, corpusPieces, documentOfSize, loadPageModule, requireFromWeb } from './common.mjs';
+
+if (process.argv[2] === '--compare') {
+  const [before, after] = process.argv.slice(3).map((p) => JSON.parse(readFileSync(p, 'utf8')));
+  const keys = [...new Set([...Object.keys(before), ...Object.keys(after)])];
+  const changed = keys.filter((k) => before[k] !== after[k]);
+  for (const k of changed) console.log(`differs: ${k}\n  before: ${JSON.stringify(before[k])}\n  after:  ${JSON.stringify(after[k])}`);
+  console.log(`${keys.length} outputs compared, ${changed.length} differ`);
+  process.exit(changed.length === 0 ? 0 : 1);
+}
+
+const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
+const out = {};
+const fixtures = join(WEB, 'test/fixtures/markdown');
+for (const name of readdirSync(fixtures, { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name).sort()) {
+  out[`fixture ${name}`] = (await renderMarkdown(readFileSync(join(fixtures, name, 'input.md'), 'utf8'))).html;
+}
+for (const t of requireFromWeb('commonmark-spec').tests) {
+  out[`commonmark ${t.number}`] = (await renderMarkdown(t.markdown.replace(/→/g, '\t'))).html;
+}
+const pieces = corpusPieces();
+for (const kb of [100, 1000, 5000]) {
+  const { html, headings } = await renderMarkdown(documentOfSize(pieces, kb * 1000));
+  out[`document ${kb} KB`] = createHash('sha256').update(html).update(JSON.stringify(headings)).digest('hex');
+}
+writeFileSync(process.argv[2], JSON.stringify(out, null, 1));
+console.log(`${Object.keys(out).length} outputs written to ${process.argv[2]}`);

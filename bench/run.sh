@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against the release build under a private Xvfb. Figures are reported,
+# not asserted. Usage: bench/run.sh [startup|ipc|all]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+# release: what users run; profile: the same optimisation with automation, for page-side timing.
+for preset in release profile; do
+  cmake --preset $preset >/dev/null && cmake --build --preset $preset -j "$(nproc)" >/dev/null
+done
+export NERITH_EXE="$root/build/profile/nerith"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
+fi
+case $what in
+  startup) node "$root/bench/startup/startup.mjs" ;;
+  ipc) node "$root/bench/ipc/read_file.mjs" ;;
+  all) node "$root/bench/startup/startup.mjs"; node "$root/bench/ipc/read_file.mjs" ;;
+esac

@@ -1,0 +1,23 @@
+#pragma once
+// Opening a file or folder with the program the user registered for its type, the way a double
+// click in the file manager does.
+
+#include <string>
+
+#include "shell/result.h"
+
+namespace nerith::shell {
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Starts the registered program with `path` as one argument (no command interpreter) and
+  // returns once the start was requested, without waiting for the program. The error is the
+  // system's own text.
+  virtual Status shell_open_path(const std::string& path) = 0;
+};
+
+// The platform's launcher; lives as long as the process.
+Launcher& system_launcher();
+
+}  // namespace nerith::shell

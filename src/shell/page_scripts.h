@@ -1,0 +1,15 @@
+#pragma once
+// The scripts that the shell and its registered facilities add to every page at document start.
+
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace nerith::shell {
+
+// In order: the event registry behind window.__nerithEmit, then one script per registered
+// facility that has one (shell: link clicks; opener: link clicks; dialog: alert and confirm).
+std::vector<std::string> page_scripts(const App& app);
+
+}  // namespace nerith::shell

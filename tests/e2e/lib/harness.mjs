@@ -1,0 +1,203 @@
+// Drives the real reader under Xvfb through WebKitWebDriver. Each launch gets a private HOME and
+// XDG folders, a free driver port and its own session; close() ends everything it started.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
+export const exe = process.env.NERITH_EXE ?? path.join(root, 'build/dev/nerith');
+export const artifacts = path.join(root, 'tests/e2e/artifacts');
+
+export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last: ${String(last)}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+// A private home: HOME, XDG data/config/cache/runtime folders, and a scratch folder for files.
+export function makeHome(prefix = 'nerith-e2e-') {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const env = {
+    HOME: path.join(dir, 'home'),
+    XDG_DATA_HOME: path.join(dir, 'home/.local/share'),
+    XDG_CONFIG_HOME: path.join(dir, 'home/.config'),
+    XDG_CACHE_HOME: path.join(dir, 'home/.cache'),
+    XDG_RUNTIME_DIR: path.join(dir, 'runtime'),
+  };
+  for (const d of Object.values(env)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+  const files = path.join(dir, 'files');
+  fs.mkdirSync(files);
+  return { dir, env, files, remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
+}
+
+export function baseEnv(extra = {}) {
+  const env = { ...process.env };
+  delete env.SNAP;
+  Object.assign(env, extra);
+  env.WEBKIT_DISABLE_DMABUF_RENDERER = '1';
+  env.NO_AT_BRIDGE = '1';
+  env.DBUS_SESSION_BUS_ADDRESS = 'disabled:';
+  env.ASAN_OPTIONS = env.ASAN_OPTIONS ?? 'detect_leaks=0';
+  return env;
+}
+
+class Session {
+  constructor(base, id, driver, home) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  async request(method, suffix, body) {
+    const res = await fetch(`${this.base}/session/${this.id}${suffix}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`${method} ${suffix}: ${json.value?.error}: ${json.value?.message}`);
+    return json.value;
+  }
+
+  // Runs fn(...args) in the page; fn may be async (its promise is awaited in the page).
+  async run(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn.toString()})(...Array.from(arguments).slice(0, -1)))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error instanceof Error ? error.message : error) }));`;
+    const out = await this.request('POST', '/execute/async', { script, args });
+    if (!out.ok) throw new Error(out.error);
+    return out.value;
+  }
+
+  // Calls a command through the page's bridge; resolves {ok, value} or {ok: false, error}.
+  invoke(cmd, args = {}) {
+    return this.run(
+      (cmd, args) =>
+        window.webkit.messageHandlers.nerith
+          .postMessage(JSON.stringify({ cmd, args }))
+          .then((value) => ({ ok: true, value }), (e) => ({ ok: false, error: e instanceof Error ? e.message : String(e) })),
+      cmd,
+      args,
+    );
+  }
+
+  title() {
+    return this.request('GET', '/title');
+  }
+
+  url() {
+    return this.request('GET', '/url');
+  }
+
+  async screenshot(name) {
+    fs.mkdirSync(artifacts, { recursive: true });
+    const data = await this.request('GET', '/screenshot');
+    const file = path.join(artifacts, name.endsWith('.png') ? name : `${name}.png`);
+    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    return file;
+  }
+
+  async close() {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+    } catch {
+      // the driver may already be gone
+    }
+    await stopProcess(this.driver);
+  }
+}
+
+async function stopProcess(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+  await exited;
+  clearTimeout(timer);
+}
+
+// Starts the reader (through the driver) with `args`; waits until its page has loaded.
+export async function launch({ args = [], home = makeHome(), env = {} } = {}) {
+  const port = await freePort();
+  const driverEnv = baseEnv({ ...home.env, ...env });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: driverEnv,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  driver.stderr.on('data', (d) => (stderr += d));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(
+    async () => (await fetch(`${base}/status`).then((r) => r.json())).value?.ready,
+    { what: 'WebKitWebDriver', timeout: 10000 },
+  );
+  const res = await fetch(`${base}/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: exe, args: ['--automation', ...args] },
+        },
+      },
+    }),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    await stopProcess(driver);
+    throw new Error(`session: ${json.value?.message} ${stderr}`);
+  }
+  const session = new Session(base, json.value.sessionId, driver, home);
+  await waitFor(
+    async () => (await session.run(() => document.readyState)) === 'complete',
+    { what: 'page load' },
+  );
+  return session;
+}
+
+// Runs the executable directly (a later launch), resolving with its exit code and output.
+export function runDirect(args, { home, env = {}, timeout = 20000 } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(exe, args, { env: baseEnv({ ...(home?.env ?? {}), ...env }), stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.stderr.on('data', (d) => (out += d));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`later launch did not exit within ${timeout} ms: ${out}`));
+    }, timeout);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolve({ code, out, child });
+    });
+  });
+}
+
+// Starts the executable directly and leaves it running; the caller stops it.
+export function startDirect(args, { home, env = {} } = {}) {
+  const child = spawn(exe, args, { env: baseEnv({ ...(home?.env ?? {}), ...env }), stdio: 'ignore' });
+  return { child, stop: () => stopProcess(child) };
+}

@@ -1,0 +1,130 @@
+// The program starts, opens its window with the embedded page and answers the document commands.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launch, makeHome, runDirect, waitFor } from './lib/harness.mjs';
+
+function readerPid(driverPid) {
+  const out = execFileSync('pgrep', ['-P', String(driverPid)]).toString().trim().split('\n');
+  return Number(out[0]);
+}
+
+function windowIdOf(pid) {
+  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Nerith$'])
+    .toString().trim().split('\n');
+  return ids[0];
+}
+
+test('the window opens at its configured size and title with the page from the page scheme', async (t) => {
+  const s = await launch();
+  t.after(() => s.close());
+  assert.equal(await s.title(), 'Nerith');
+  assert.match(await s.url(), /^nerith:\/\/localhost\/index\.html$/);
+  const size = await s.run(() => [window.innerWidth, window.innerHeight]);
+  assert.deepEqual(size, [1200, 800]);
+  const id = await waitFor(() => windowIdOf(readerPid(s.driver.pid)), { what: 'the X window' });
+  const hints = execFileSync('xprop', ['-id', id, 'WM_NORMAL_HINTS']).toString();
+  assert.match(hints, /minimum size: 600 by 400/);
+  const root = await s.run(() => document.getElementById('root') !== null);
+  assert.equal(root, true);
+});
+
+test('an inline script added to the page does not run', async (t) => {
+  const s = await launch();
+  t.after(() => s.close());
+  const ran = await s.run(async () => {
+    const script = document.createElement('script');
+    script.textContent = 'window.__inlineRan = true;';
+    document.body.appendChild(script);
+    await new Promise((r) => setTimeout(r, 50));
+    return window.__inlineRan === true;
+  });
+  assert.equal(ran, false);
+});
+
+test('document commands answer from the page', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home });
+  t.after(() => s.close());
+  const file = path.join(home.files, 'round trip.md');
+  const text = '# Title\r\n\nünïcødé ✓\n';
+  assert.deepEqual(await s.invoke('write_file', { path: file, content: text }), { ok: true, value: null });
+  assert.equal(fs.readFileSync(file, 'utf8'), text);
+  assert.deepEqual(await s.invoke('read_file', { path: file }), { ok: true, value: text });
+  assert.deepEqual(await s.invoke('read_file', {}), {
+    ok: false,
+    error: 'invalid args `path` for command `read_file`: command read_file missing required key path',
+  });
+  assert.deepEqual(await s.invoke('Read_File', { path: file }), { ok: false, error: 'Command Read_File not found' });
+  assert.deepEqual(await s.invoke('file_exists', { path: home.files }), { ok: true, value: false });
+  assert.deepEqual(await s.invoke('path_exists', { path: home.files }), { ok: true, value: true });
+  const refused = await s.invoke('translate_selection', {
+    text: 'a', context: 'b', envVarName: 'c', endpoint: 'd', model: 'e', prompt: 'f',
+  });
+  assert.deepEqual(refused, { ok: false, error: 'Translation is available in Nerith Pro.' });
+});
+
+test('malformed messages are answered and the page keeps being served', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home });
+  t.after(() => s.close());
+  const answers = await s.run(async () => {
+    const post = (m) =>
+      window.webkit.messageHandlers.nerith.postMessage(m).then(
+        (v) => ({ ok: true, v }),
+        (e) => ({ ok: false, e: e instanceof Error ? e.message : String(e) }),
+      );
+    return Promise.all([
+      post('not json'),
+      post(JSON.stringify({ args: {} })),
+      post(42),
+      post(JSON.stringify({ cmd: 'write_file', args: 'x' })),
+      post(JSON.stringify({ cmd: 'read_file', args: { path: 'x'.repeat(50 * 1024 * 1024) } })),
+    ]);
+  });
+  for (const a of answers) assert.equal(a.ok, false, JSON.stringify(a).slice(0, 200));
+  assert.match(answers[0].e, /invalid IPC message: not valid JSON/);
+  assert.match(answers[1].e, /missing command name/);
+  assert.match(answers[3].e, /missing required key path/);
+  assert.match(answers[4].e, /exceeds the limit/);
+  assert.deepEqual(fs.readdirSync(home.files), []);
+  assert.deepEqual(await s.invoke('path_exists', { path: home.files }), { ok: true, value: true });
+});
+
+test('the launch file is handed to the page once', async (t) => {
+  const home = makeHome();
+  const file = path.join(home.files, 'Guide.MD');
+  const s = await launch({ home, args: [file] });
+  t.after(() => s.close());
+  assert.deepEqual(await s.invoke('get_initial_file'), { ok: true, value: file });
+  assert.deepEqual(await s.invoke('get_initial_file'), { ok: true, value: null });
+});
+
+test('a later launch hands its Markdown file to the running window and exits 0', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home });
+  t.after(() => s.close());
+  await s.run(() => {
+    window.__received = [];
+    window.__nerithEvents.add(-1, 'file-association-open', (e) => window.__received.push(e.payload));
+  });
+  const later = await runDirect(['--flag', 'later.md'], { home });
+  assert.equal(later.code, 0, later.out);
+  const received = await waitFor(async () => {
+    const r = await s.run(() => window.__received);
+    return r.length > 0 && r;
+  }, { what: 'file-association-open' });
+  assert.deepEqual(received, ['later.md']);
+  assert.deepEqual(await s.invoke('get_initial_file'), { ok: true, value: 'later.md' });
+});
+
+test('with SNAP set, a later launch opens a window of its own', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home, env: { SNAP: '' } });
+  t.after(() => s.close());
+  const other = await launch({ home, env: { SNAP: '' } });
+  t.after(() => other.close());
+  assert.equal(await other.title(), 'Nerith');
+});

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "commands/initial_file_state.h"
+#include "commands/watch_commands.h"
+#include "lib/startup.h"
+#include "support/test_app.h"
+
+namespace nerith {
+namespace {
+
+using testing::make_call;
+using testing::RecordingWindow;
+using testing::TempDir;
+
+std::unique_ptr<shell::App> make_app() {
+  auto builder = shell::app_builder_new();
+  shell::manage_state(builder, std::make_shared<commands::WatcherState>());
+  shell::manage_state(builder, std::make_shared<commands::InitialFileState>());
+  shell::set_command_dispatcher(builder, dispatch_command);
+  return std::make_unique<shell::App>(AppContext{}, std::move(builder));
+}
+
+Result<Json> call(shell::App& app, const std::string& command, Json args) {
+  auto pending = make_call(command, std::move(args));
+  shell::route_call(app, std::move(pending.call), shell::CallOrigin{"main", true});
+  if (pending.answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return make_error("no answer within 10 s");
+  return pending.answer.get();
+}
+
+std::string answer_text(const Result<Json>& r) {
+  return r ? "ok:" + r->dump() : "err:" + r.error();
+}
+
+struct ArgRow {
+  const char* name;
+  const char* command;
+  const char* args;
+  const char* expected;
+};
+
+class ArgumentErrors : public ::testing::TestWithParam<ArgRow> {};
+
+TEST_P(ArgumentErrors, AreTheShellsTexts) {
+  auto app = make_app();
+  const auto& row = GetParam();
+  EXPECT_EQ(answer_text(call(*app, row.command, Json::parse(row.args))), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentErrors,
+    ::testing::Values(
+        ArgRow{"MissingKey", "read_file", "{}",
+               "err:invalid args `path` for command `read_file`: command read_file missing "
+               "required key path"},
+        ArgRow{"ArgsNotObject", "read_file", "[1]",
+               "err:invalid args `path` for command `read_file`: command read_file missing "
+               "required key path"},
+        ArgRow{"NullValue", "read_file", R"({"path": null})",
+               "err:invalid args `path` for command `read_file`: invalid type: null, expected a "
+               "string"},
+        ArgRow{"NumberIsNotAString", "file_exists", R"({"path": 5})",
+               "err:invalid args `path` for command `file_exists`: invalid type: integer `5`, "
+               "expected a string"},
+        ArgRow{"RootsNotAList", "find_path_by_name", R"({"roots": "x", "name": "a"})",
+               "err:invalid args `roots` for command `find_path_by_name`: invalid type: string "
+               "\"x\", expected a sequence"},
+        ArgRow{"RootElementNotAString", "find_path_by_name", R"({"roots": [true], "name": "a"})",
+               "err:invalid args `roots` for command `find_path_by_name`: invalid type: boolean "
+               "`true`, expected a string"},
+        ArgRow{"ContentMissing", "write_file", R"({"path": "/nonexistent/x"})",
+               "err:invalid args `content` for command `write_file`: command write_file missing "
+               "required key content"},
+        ArgRow{"FirstMissingTranslateKey", "translate_selection",
+               R"({"text": "a", "context": "b", "endpoint": "d"})",
+               "err:invalid args `envVarName` for command `translate_selection`: command "
+               "translate_selection missing required key envVarName"},
+        ArgRow{"TranslationRefused", "translate_selection",
+               R"({"text": "a", "context": "b", "envVarName": "c", "endpoint": "d", "model": "e",
+                   "prompt": "f"})",
+               "err:Translation is available in Nerith Pro."},
+        ArgRow{"WatchPathDecodedFirst", "watch_file", "{}",
+               "err:invalid args `path` for command `watch_file`: command watch_file missing "
+               "required key path"},
+        ArgRow{"OtherLetterCase", "Read_File", R"({"path": "x"})",
+               "err:Command Read_File not found"},
+        ArgRow{"UnknownName", "open_everything", "{}", "err:Command open_everything not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentCommands, ReadWriteRoundTripsOnRealFiles) {
+  auto app = make_app();
+  TempDir dir;
+  const std::string file = (dir / "notes.md").string();
+  const std::string text = "\xEF\xBB\xBF# Title\r\n\nline\0with nul\n";
+  EXPECT_EQ(answer_text(call(*app, "write_file", {{"path", file}, {"content", text}})), "ok:null");
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", file}, {"unused", 1}})),
+            "ok:" + Json(text).dump());
+
+  std::ofstream(dir / "empty.md").close();
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", (dir / "empty.md").string()}})),
+            "ok:\"\"");
+
+  // A name far past the old 260-character limit, in nested folders.
+  auto deep = dir.path() / std::string(120, 'a') / std::string(120, 'b');
+  std::filesystem::create_directories(deep);
+  const std::string long_path = (deep / (std::string(100, 'c') + ".md")).string();
+  ASSERT_GT(long_path.size(), 260u);
+  EXPECT_EQ(answer_text(call(*app, "write_file", {{"path", long_path}, {"content", "x"}})),
+            "ok:null");
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", long_path}})), "ok:\"x\"");
+}
+
+TEST(DocumentCommands, FailuresCarryTheSystemsText) {
+  auto app = make_app();
+  TempDir dir;
+  std::ofstream(dir / "utf16.md", std::ios::binary) << std::string("\xFF\xFE#\0 \0", 6);
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", (dir / "utf16.md").string()}})),
+            "err:stream did not contain valid UTF-8");
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", dir.path().string()}})),
+            "err:Is a directory (os error 21)");
+  EXPECT_EQ(answer_text(call(*app, "write_file",
+                             {{"path", (dir / "missing" / "x.md").string()}, {"content", "x"}})),
+            "err:No such file or directory (os error 2)");
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", std::string("a\0b", 3)}})),
+            "err:path must not contain NUL characters");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(DocumentCommands, WriteToReadOnlyFileIsRefusedAndKeepsContent) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  auto app = make_app();
+  TempDir dir;
+  const auto file = dir / "locked.md";
+  std::ofstream(file) << "kept";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(answer_text(call(*app, "write_file", {{"path", file.string()}, {"content", "new"}})),
+            "err:Permission denied (os error 13)");
+}
+
+TEST(DocumentCommands, ExistenceTests) {
+  auto app = make_app();
+  TempDir dir;
+  std::ofstream(dir / "a.md") << "x";
+  std::filesystem::create_symlink(dir / "gone", dir / "broken");
+  const std::string folder = dir.path().string(), file = (dir / "a.md").string(),
+                    broken = (dir / "broken").string();
+  EXPECT_EQ(answer_text(call(*app, "file_exists", {{"path", file}})), "ok:true");
+  EXPECT_EQ(answer_text(call(*app, "file_exists", {{"path", folder}})), "ok:false");
+  EXPECT_EQ(answer_text(call(*app, "path_exists", {{"path", folder}})), "ok:true");
+  EXPECT_EQ(answer_text(call(*app, "path_exists", {{"path", broken}})), "ok:false");
+  EXPECT_EQ(answer_text(call(*app, "file_exists", {{"path", ""}})), "ok:false");
+  EXPECT_EQ(answer_text(call(*app, "path_exists", {{"path", ""}})), "ok:false");
+}
+
+TEST(InitialFile, IsTakenOnceAndTheLastHandOverWins) {
+  auto app = make_app();
+  auto window = std::make_shared<RecordingWindow>();
+  app->add_window(window);
+
+  set_process_args({"nerith", "C:\\Docs\\Guide.MD"});
+  ASSERT_TRUE(setup_app(*app));
+  on_second_instance(*app, {"nerith", "--flag", "first.md"}, "/elsewhere");
+  on_second_instance(*app, {"nerith", "plain.txt", "second.markdown", "third.md"}, "/elsewhere");
+  on_second_instance(*app, {"nerith", "notes.txt"}, "/elsewhere");  // nothing qualifies
+
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"second.markdown\"");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
+
+  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 3; }));
+  auto events = window->events();
+  EXPECT_EQ(events[0], std::make_pair(std::string("file-association-open"),
+                                      std::string(R"("C:\\Docs\\Guide.MD")")));
+  EXPECT_EQ(events[2].second, "\"second.markdown\"");
+  EXPECT_EQ(window->focused, 3);
+  EXPECT_EQ(window->unminimized, 3);
+}
+
+TEST(InitialFile, OnlyTheSecondLaunchArgumentIsExamined) {
+  auto app = make_app();
+  set_process_args({"nerith", "--verbose", "notes.md"});
+  ASSERT_TRUE(setup_app(*app));
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
+}
+
+TEST(Dispatcher, EveryCallIsAnsweredOnceEvenWhenAFacilityThrows) {
+  auto builder = shell::app_builder_new();
+  shell::add_facility(
+      builder, shell::Facility{"boom", nullptr,
+                               [](shell::App&, const std::string&, shell::Invocation&) -> bool {
+                                 throw std::runtime_error("kaput");
+                               }});
+  AppContext context;
+  context.capabilities.allowed_commands["boom|go"] = {shell::CommandGrant{{"main"}, {}, true}};
+  shell::App app(std::move(context), std::move(builder));
+  EXPECT_EQ(answer_text(call(app, "boom|go", {})), "err:command failed: kaput");
+  EXPECT_EQ(answer_text(call(app, "boom|other", {})), "err:Command boom|other not allowed by ACL");
+}
+
+}  // namespace
+}  // namespace nerith

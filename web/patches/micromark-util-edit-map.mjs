@@ -1,0 +1,57 @@
+// Run after every install (package.json "postinstall"). micromark-util-edit-map 1.0.0's
+// EditMap#consume copies the whole event list before the first edit and pushes it back, on every
+// call. micromark 4.0.3 calls it for each lazy line and each flow closed inside a list or quotation,
+// so the parse of a real document grows with the square of its size (1 MB: 7.7 s, 5 MB: minutes).
+// Those events are already in place after the list is cut back to the first edit, so the patch
+// drops the copy: the resulting list is the same, element for element.
+//
+// The patch is bound to the exact release. When an upgrade brings another version, this script
+// fails the install on purpose: check whether the new release still copies the prefix (then move
+// the patch to it) or fixed it (then remove this script and the "postinstall" entry), and run
+// bench/markdown/bench.mjs and bench/markdown/dump-outputs.mjs before and after.
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const PACKAGE = 'micromark-util-edit-map';
+const VERSION = '1.0.0';
+const MARK = 'prefix before the first edit is already in place';
+const COPY = /\n([ \t]*)vecs\.push\(events\.slice\(\)\);?\n[ \t]*events\.length = 0;?\n/g;
+
+/** Every installed copy of the package, hoisted or nested under another package. */
+function copies(modules, found = []) {
+  if (!existsSync(modules)) return found;
+  for (const entry of readdirSync(modules, { withFileTypes: true })) {
+    if (!entry.isDirectory() || entry.name.startsWith('.')) continue;
+    const names = entry.name.startsWith('@')
+      ? readdirSync(join(modules, entry.name)).map((n) => join(entry.name, n))
+      : [entry.name];
+    for (const name of names) {
+      if (name === PACKAGE) found.push(join(modules, name));
+      copies(join(modules, name, 'node_modules'), found);
+    }
+  }
+  return found;
+}
+
+const found = copies(join(process.cwd(), 'node_modules'));
+if (found.length === 0) console.log(`${PACKAGE} is not installed; nothing to patch`);
+
+for (const root of found) {
+  const { version } = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
+  if (version !== VERSION) {
+    console.error(`${root} is ${version}, the patch is for ${VERSION}: see ${import.meta.url}`);
+    process.exit(1);
+  }
+  for (const file of ['index.js', 'dev/index.js']) {
+    const path = join(root, file);
+    const text = readFileSync(path, 'utf8');
+    if (text.includes(MARK)) continue;
+    const matches = text.match(COPY) ?? [];
+    if (matches.length !== 1) {
+      console.error(`${path}: expected one copy of the event prefix in consume, found ${matches.length}`);
+      process.exit(1);
+    }
+    writeFileSync(path, text.replace(COPY, (_, indent) => `\n${indent}// The ${MARK}.\n`));
+    console.log(`patched ${path}`);
+  }
+}

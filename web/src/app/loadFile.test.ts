@@ -1,0 +1,277 @@
+import { appStoreDefaults, useAppStore } from '../state';
+import { nativeBridge } from '../native/nativeBridge';
+import { activeTabPath, createLoadFile } from './loadFile';
+import { createWatcher, followActiveTab } from './watcher';
+import { reloadChangedFile } from './nativeEvents';
+import { deferred, fakeWatcher, installFakeNative } from './testing/fakeNative';
+import type { FakeNative } from './testing/fakeNative';
+
+const state = useAppStore.getState;
+
+/** loadFile and the active-tab effect wired as the shell wires them, without React. */
+function wire() {
+  const watcher = createWatcher(nativeBridge);
+  const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
+  // React runs the effect after it has rendered the change, never inside the action that made it.
+  const effects: Promise<void>[] = [];
+  let scheduled = 0;
+  const unsubscribe = useAppStore.subscribe((s, prev) => {
+    if (s.activeTabId === prev.activeTabId) return;
+    scheduled += 1;
+    setTimeout(() => {
+      scheduled -= 1;
+      effects.push(followActiveTab(activeTabPath(state()), watcher));
+    }, 0);
+  });
+  /** Waits until every effect scheduled so far, and every one they cause, has finished. */
+  async function settle() {
+    do {
+      await new Promise((r) => setTimeout(r, 1));
+      await Promise.all(effects);
+    } while (scheduled > 0);
+  }
+  return { watcher, loadFile, settle, unsubscribe };
+}
+
+/** Records store changes to tabs and recent files into the same log as the native calls. */
+function logStore(log: string[]) {
+  return useAppStore.subscribe((s, prev) => {
+    if (s.tabs !== prev.tabs) log.push(`tabs ${s.tabs.map((t) => t.path).join(',')}`);
+    if (s.recentFiles !== prev.recentFiles) log.push(`recent ${s.recentFiles.join(',')}`);
+  });
+}
+
+let native: FakeNative;
+const files: Record<string, string> = { '/d/a.md': '# A', '/d/b.md': '# B', '/d/c.md': '# C' };
+
+beforeEach(() => {
+  useAppStore.setState(appStoreDefaults());
+  native = installFakeNative({
+    read_file: ({ path }) => {
+      if (!(path as string in files)) throw `path does not exist: ${path}`;
+      return files[path as string];
+    },
+    watch_file: () => null,
+    unwatch_file: () => null,
+  });
+});
+
+afterEach(() => native.uninstall());
+
+describe('loadFile', () => {
+  it('opens a new path: unwatch, read, tab, recent, watch', async () => {
+    const log: string[] = [];
+    const original = native.handlers;
+    for (const cmd of ['read_file', 'watch_file', 'unwatch_file']) {
+      const answer = original[cmd];
+      native.handlers[cmd] = (args) => {
+        log.push(`${cmd} ${args.path ?? ''}`.trim());
+        return answer(args);
+      };
+    }
+    useAppStore.setState({ recentFiles: ['/d/old.md'] });
+    const stop = logStore(log);
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    stop();
+    unsubscribe();
+
+    expect(log.slice(0, 5)).toEqual([
+      'unwatch_file',
+      'read_file /d/a.md',
+      'tabs /d/a.md',
+      'recent /d/a.md,/d/old.md',
+      'watch_file /d/a.md',
+    ]);
+    expect(state()).toMatchObject({ currentFile: '/d/a.md', rawMarkdown: '# A' });
+  });
+
+  it('shows an open path without reading it or moving it in the recent files', async () => {
+    const { loadFile, settle, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    await loadFile('/d/b.md');
+    await settle();
+    const recent = state().recentFiles;
+    native.calls.length = 0;
+
+    await loadFile('/d/a.md');
+    unsubscribe();
+    await settle();
+
+    expect(state().tabs.map((t) => t.path)).toEqual(['/d/a.md', '/d/b.md']);
+    expect(state().currentFile).toBe('/d/a.md');
+    expect(state().recentFiles).toBe(recent);
+    expect(native.commands()).not.toContain('read_file');
+    expect(native.calls.at(-1)).toEqual({ cmd: 'watch_file', args: { path: '/d/a.md' } });
+  });
+
+  it('compares paths as exact text', async () => {
+    const { loadFile, unsubscribe } = wire();
+    files['C:\\Docs\\a.md'] = 'upper';
+    files['C:\\docs\\a.md'] = 'lower';
+    await loadFile('C:\\Docs\\a.md');
+    await loadFile('C:\\docs\\a.md');
+    unsubscribe();
+    expect(state().tabs.map((t) => t.rawMarkdown)).toEqual(['upper', 'lower']);
+  });
+
+  it('logs a failed read and adds nothing, leaving the watcher stopped', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/missing.md');
+    unsubscribe();
+
+    expect(errors).toHaveBeenCalledWith('Failed to load file', 'path does not exist: /d/missing.md');
+    expect(state().tabs).toEqual([]);
+    expect(state().recentFiles).toEqual([]);
+    expect(native.commands()).toEqual(['unwatch_file', 'read_file']);
+    errors.mockRestore();
+  });
+
+  it('skips the rest when a watcher call fails, keeping what was done', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    native.handlers.watch_file = () => {
+      throw 'watch: no such file';
+    };
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    expect(errors).toHaveBeenCalledWith('Failed to load file', 'watch: no such file');
+    expect(state().tabs).toHaveLength(1);
+    expect(state().recentFiles).toEqual(['/d/a.md']);
+    errors.mockRestore();
+  });
+});
+
+describe('the watcher follows the active tab', () => {
+  it('ends on the active tab when a tab switch overtakes a load', async () => {
+    const watched = fakeWatcher(native);
+    const { loadFile, settle, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    await loadFile('/d/b.md');
+    const readC = deferred<string>();
+    native.handlers.read_file = () => readC.promise;
+
+    const loading = loadFile('/d/c.md');
+    // While c.md is read, the reader goes back to a.md; then c.md's tab arrives and is shown.
+    state().setActiveTab(state().tabs[0].id);
+    await settle();
+    expect(watched.watched).toBe('/d/a.md');
+    readC.resolve('# C');
+    await loading;
+    await settle();
+    unsubscribe();
+    expect(watched.watched).toBe('/d/c.md');
+    expect(state().currentFile).toBe('/d/c.md');
+  });
+
+  it('ends on the active tab when activating an open tab races a switch', async () => {
+    const watched = fakeWatcher(native);
+    const { loadFile, settle, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    await loadFile('/d/b.md');
+    await settle();
+
+    const activating = loadFile('/d/a.md');
+    state().setActiveTab(state().tabs[1].id);
+    await activating;
+    await settle();
+    unsubscribe();
+    expect(state().currentFile).toBe('/d/b.md');
+    expect(watched.watched).toBe('/d/b.md');
+  });
+
+  it.each([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12])(
+    'ends on the active tab however loads, switches and answers interleave (seed %i)',
+    async (seed) => {
+      let r = seed;
+      const random = () => (r = (r * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+      const pause = (most: number) => () => new Promise<void>((res) => setTimeout(res, Math.floor(random() * most)));
+      // Native answers may overtake each other; the page's own steps come quicker than they.
+      const watched = fakeWatcher(native, pause(8), 'any order');
+      native.handlers.read_file = async ({ path }) => {
+        await pause(8)();
+        return files[path as string];
+      };
+      const { loadFile, settle, unsubscribe } = wire();
+
+      const loads: Promise<unknown>[] = [];
+      const paths = ['/d/a.md', '/d/b.md', '/d/c.md'];
+      for (let i = 0; i < 16; i++) {
+        const tabs = state().tabs;
+        if (tabs.length > 0 && random() < 0.5) state().setActiveTab(tabs[Math.floor(random() * tabs.length)].id);
+        else loads.push(loadFile(paths[Math.floor(random() * paths.length)]));
+        await pause(3)();
+      }
+      await Promise.all(loads);
+      await settle();
+      unsubscribe();
+      expect(watched.watched).toBe(state().currentFile);
+    },
+  );
+
+  it('leaves the watcher on the last file when its tab closes', async () => {
+    const watched = fakeWatcher(native);
+    const { loadFile, settle, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    state().closeTab(state().tabs[0].id);
+    await settle();
+    unsubscribe();
+    expect(watched.watched).toBe('/d/a.md');
+  });
+});
+
+describe('reload after file-changed', () => {
+  const deps = () => ({ state, native: nativeBridge, loadFile: async () => {} });
+
+  it('reads the active file again and keeps its tab active', async () => {
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    files['/d/a.md'] = '# A, edited';
+    await reloadChangedFile('/d/a.md', deps());
+    expect(state()).toMatchObject({ currentFile: '/d/a.md', rawMarkdown: '# A, edited' });
+    files['/d/a.md'] = '# A';
+  });
+
+  it('ignores another path and a change with no tab active', async () => {
+    await reloadChangedFile('/d/a.md', deps());
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    native.calls.length = 0;
+    await reloadChangedFile('/d/b.md', deps());
+    await reloadChangedFile('/D/A.MD', deps());
+    expect(native.commands()).toEqual([]);
+  });
+
+  it('never puts the text read into a tab that became active meanwhile', async () => {
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    await loadFile('/d/b.md');
+    unsubscribe();
+    const read = deferred<string>();
+    native.handlers.read_file = () => read.promise;
+
+    const reloading = reloadChangedFile('/d/b.md', deps());
+    state().setActiveTab(state().tabs[0].id);
+    read.resolve('# B, edited');
+    await reloading;
+    expect(state().rawMarkdown).toBe('# A');
+    expect(state().tabs.map((t) => t.rawMarkdown)).toEqual(['# A', '# B']);
+  });
+
+  it('logs a failed read and keeps the text', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    native.handlers.read_file = () => {
+      throw 'read: permission denied';
+    };
+    await reloadChangedFile('/d/a.md', deps());
+    expect(errors).toHaveBeenCalledWith('Failed to reload file', 'read: permission denied');
+    expect(state().rawMarkdown).toBe('# A');
+    errors.mockRestore();
+  });
+});

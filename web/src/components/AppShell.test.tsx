@@ -1,0 +1,211 @@
+import { StrictMode } from 'react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { deferred, installFakeNative } from '../app/testing/fakeNative';
+import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
+
+// Each test starts a fresh page, so the first one pays for loading the whole page's modules.
+vi.setConfig({ testTimeout: 30_000 });
+
+type Settings = Record<string, unknown>;
+
+/** A settings file in memory; `gate` holds back the start-up load until released. */
+function memorySettings(file: Settings, gate: Promise<void> = Promise.resolve()) {
+  return {
+    file,
+    async get(key: string) {
+      await gate;
+      return file[key];
+    },
+    async set(key: string, value: unknown) {
+      file[key] = value;
+    },
+    async save() {},
+  };
+}
+
+const files: Record<string, string> = { '/d/a.md': '# A', '/d/b.md': '# B', '/d/README.MD': '# R' };
+
+let native: FakeNative;
+
+/** A fresh page: new modules, a fake native side, the shell mounted in strict mode. */
+async function startPage(
+  handlers: Record<string, NativeHandler> = {},
+  settings = memorySettings({}),
+  waitForListeners = true,
+) {
+  vi.resetModules();
+  native = installFakeNative({
+    get_initial_file: () => null,
+    read_file: ({ path }) => {
+      if (!(path as string in files)) throw `path does not exist: ${path}`;
+      return files[path as string];
+    },
+    watch_file: () => null,
+    unwatch_file: () => null,
+    ...handlers,
+  });
+  const { setSettingsStoreOpener } = await import('../state/settingsStore');
+  setSettingsStoreOpener(async () => settings);
+  const { useAppStore } = await import('../state');
+  const { AppShell } = await import('./AppShell');
+  const view = render(
+    <StrictMode>
+      <AppShell />
+    </StrictMode>,
+  );
+  if (waitForListeners) await waitFor(() => expect(native.listenerCount('file-drop')).toBe(1));
+  return { view, state: useAppStore.getState, settings };
+}
+
+// jsdom has no layout: the outline's scroll-spy only needs an observer that never reports.
+class QuietObserver {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+  takeRecords() {
+    return [];
+  }
+}
+
+beforeAll(() => vi.stubGlobal('IntersectionObserver', QuietObserver));
+afterAll(() => vi.unstubAllGlobals());
+afterEach(() => native.uninstall());
+
+describe('start-up', () => {
+  it('asks for the launch file once, after the settings load, and heads the restored list', async () => {
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const settings = memorySettings({ recentFiles: { value: ['/d/b.md', '/d/old.md'] } }, gate);
+    const { state } = await startPage({ get_initial_file: () => '/d/a.md' }, settings);
+    expect(native.commands()).not.toContain('get_initial_file');
+
+    release();
+    await waitFor(() => expect(state().currentFile).toBe('/d/a.md'));
+    expect(native.commands().filter((c) => c === 'get_initial_file')).toHaveLength(1);
+    expect(state().tabs).toHaveLength(1);
+    expect(state().recentFiles).toEqual(['/d/a.md', '/d/b.md', '/d/old.md']);
+    await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
+    expect(screen.queryByText('A quiet place to read Markdown.')).toBeNull();
+  });
+
+  it('shows the welcome screen when there is no launch file or the query fails', async () => {
+    const { state } = await startPage({
+      get_initial_file: () => {
+        throw 'no launch file';
+      },
+    });
+    await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
+    expect(state().tabs).toEqual([]);
+    expect(screen.getByText('A quiet place to read Markdown.')).toBeTruthy();
+    expect(document.querySelector('.markdown-body')).toBeNull();
+  });
+});
+
+describe('default-app prompt', () => {
+  it.each<[string, boolean, boolean]>([
+    ['"Not now" hides it for this run only', false, false],
+    ['"Don\'t show again" also stores the flag', true, true],
+  ])('%s', async (_label, tick, stored) => {
+    const settings = memorySettings({});
+    const { state } = await startPage({}, settings);
+    await waitFor(() => expect(screen.getByText('Not now')).toBeTruthy());
+    if (tick) fireEvent.click(screen.getByRole('checkbox'));
+    fireEvent.click(screen.getByText('Not now'));
+    expect(state().showSetDefault).toBe(false);
+    expect(screen.queryByText('Not now')).toBeNull();
+    if (stored) await waitFor(() => expect(settings.file.hasPromptedDefault).toEqual({ value: true }));
+    else expect(settings.file.hasPromptedDefault).toBeUndefined();
+  });
+});
+
+describe('native events and drops', () => {
+  it.each<[string, string, unknown, string | null]>([
+    ['a later launch with README.MD opens it', 'file-association-open', '/d/README.MD', '/d/README.MD'],
+    ['a later launch with notes.txt is ignored', 'file-association-open', '/d/notes.txt', null],
+    ['an empty later-launch path is ignored', 'file-association-open', '', null],
+    ['a drop of a .md opens only the first path', 'file-drop', { type: 'drop', paths: ['/d/a.md', '/d/README.MD'] }, '/d/a.md'],
+    ['a .png then a .md opens nothing', 'file-drop', { type: 'drop', paths: ['/d/x.png', '/d/a.md'] }, null],
+    ['an empty drop opens nothing', 'file-drop', { type: 'drop', paths: [] }, null],
+    ['the enter phase is ignored', 'file-drop', { type: 'enter', paths: ['/d/a.md'] }, null],
+  ])('%s', async (_label, event, payload, opened) => {
+    const { state } = await startPage();
+    await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
+    act(() => native.emit(event, typeof payload === 'string' ? payload : { position: { x: 4, y: 4 }, ...(payload as object) }));
+    // A later launch handled after the event shows when the event's own load would have landed.
+    act(() => native.emit('file-association-open', '/d/b.md'));
+    await waitFor(() => expect(state().tabs.map((t) => t.path)).toContain('/d/b.md'));
+    expect(state().tabs.map((t) => t.path)).toEqual(opened ? [opened, '/d/b.md'] : ['/d/b.md']);
+  });
+
+  it('reloads the shown file when it changes on disk', async () => {
+    const { state } = await startPage({ get_initial_file: () => '/d/a.md' });
+    await waitFor(() => expect(state().rawMarkdown).toBe('# A'));
+    files['/d/a.md'] = '# A, edited';
+    act(() => native.emit('file-changed', '/d/a.md'));
+    await waitFor(() => expect(state().rawMarkdown).toBe('# A, edited'));
+    files['/d/a.md'] = '# A';
+  });
+
+  it('undoes every registration on unmount', async () => {
+    const { view } = await startPage();
+    view.unmount();
+    expect(native.listenerCount('file-changed') + native.listenerCount('file-association-open')).toBe(0);
+    expect(native.listenerCount('file-drop')).toBe(0);
+  });
+
+  it('undoes a registration that is accepted only after unmount', async () => {
+    const accepted = deferred<void>();
+    let nextId = 100;
+    const { view } = await startPage(
+      { 'event|listen': () => accepted.promise.then(() => nextId++) },
+      memorySettings({}),
+      false,
+    );
+    view.unmount();
+    accepted.resolve();
+    await waitFor(() => expect(native.calls.filter((c) => c.cmd === 'event|unlisten').length).toBeGreaterThanOrEqual(3));
+    expect(native.listenerCount('file-changed') + native.listenerCount('file-drop')).toBe(0);
+    expect(native.listenerCount('file-association-open')).toBe(0);
+  });
+
+  it('keeps the watcher on the active tab', async () => {
+    const { state } = await startPage({ get_initial_file: () => '/d/a.md' });
+    await waitFor(() => expect(state().currentFile).toBe('/d/a.md'));
+    act(() => native.emit('file-association-open', '/d/b.md'));
+    await waitFor(() => expect(state().currentFile).toBe('/d/b.md'));
+    act(() => state().setActiveTab(state().tabs[0].id));
+    await waitFor(() => expect(native.calls.at(-1)).toEqual({ cmd: 'watch_file', args: { path: '/d/a.md' } }));
+  });
+});
+
+describe('keys and wheel on the window', () => {
+  it('Ctrl+O opens the chosen file, reading it again', async () => {
+    const { state } = await startPage({ open_file_dialog: () => ({ path: '/d/b.md', content: 'stale' }) });
+    expect(fireEvent.keyDown(window, { key: 'o', ctrlKey: true })).toBe(false);
+    await waitFor(() => expect(state().rawMarkdown).toBe('# B'));
+  });
+
+  it('Ctrl+W with no tab is still prevented; a plain key is not', async () => {
+    await startPage();
+    expect(fireEvent.keyDown(window, { key: 'w', ctrlKey: true })).toBe(false);
+    expect(fireEvent.keyDown(window, { key: 'w' })).toBe(true);
+  });
+
+  it('Ctrl+wheel zooms by accumulated steps and a plain wheel scrolls', async () => {
+    const { state } = await startPage();
+    expect(fireEvent.wheel(window, { deltaY: 30, ctrlKey: true })).toBe(false);
+    expect(state().fontSize).toBe(16);
+    fireEvent.wheel(window, { deltaY: 30, ctrlKey: true });
+    expect(state().fontSize).toBe(15);
+    expect(fireEvent.wheel(window, { deltaY: 300 })).toBe(true);
+    expect(state().fontSize).toBe(15);
+  });
+
+  it('the toggle button flips the sidebar', async () => {
+    const { state } = await startPage();
+    expect(screen.getByText('No headings found in this document.')).toBeTruthy();
+    fireEvent.click(screen.getByTitle('Toggle Sidebar (Ctrl+B)'));
+    expect(state().sidebarVisible).toBe(false);
+    expect(screen.queryByText('No headings found in this document.')).toBeNull();
+  });
+});

@@ -1,0 +1,163 @@
+// The page's root: lays out the window, runs the settings and rendering effects, and is the one
+// place where documents come in (launch file, later launches, drops, keys) and where the file
+// watcher is kept on the shown document.
+import { useEffect, useRef, useState } from 'react';
+import { Menu } from 'lucide-react';
+import { useAppStore } from '../state';
+import { recentFilesSync, saveHasPromptedDefault, settingsLoaded, settingsSync } from '../state/settingsSync';
+import { nativeBridge } from '../native/nativeBridge';
+import { listen, onFileDrop } from '../shell';
+import type { Unlisten } from '../shell';
+import { activeTabPath, createLoadFile } from '../app/loadFile';
+import type { LoadFile } from '../app/loadFile';
+import { createWatcher, followActiveTab } from '../app/watcher';
+import type { Watcher } from '../app/watcher';
+import { openAssociatedFile, openDroppedFile, reloadChangedFile } from '../app/nativeEvents';
+import type { NativeEventDeps } from '../app/nativeEvents';
+import { handleShortcutKey } from '../app/shortcuts';
+import { wheelZoom } from '../app/wheelZoom';
+import { documentRenderer } from '../markdown';
+import { DefaultAppPrompt } from './DefaultAppPrompt';
+import { DocumentView } from './DocumentView';
+import { openWithDialog } from './openDialog';
+import { SearchBar } from './SearchBar';
+import { Sidebar } from './Sidebar';
+import { TabBar } from './TabBar';
+import { Toolbar } from './Toolbar';
+import { WelcomeScreen } from './WelcomeScreen';
+
+interface Doors {
+  watcher: Watcher;
+  loadFile: LoadFile;
+  events: NativeEventDeps;
+}
+
+function createDoors(): Doors {
+  const state = useAppStore.getState;
+  const watcher = createWatcher(nativeBridge);
+  const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
+  return { watcher, loadFile, events: { state, native: nativeBridge, loadFile } };
+}
+
+/** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
+function registrations() {
+  const held: Unlisten[] = [];
+  let live = true;
+  return {
+    keep(pending: Promise<Unlisten>) {
+      pending.then(
+        (unlisten) => (live ? held.push(unlisten) : unlisten()),
+        () => undefined,
+      );
+    },
+    undo() {
+      live = false;
+      held.splice(0).forEach((unlisten) => unlisten());
+    },
+  };
+}
+
+function Divider() {
+  return <div className="h-5 w-px shrink-0 bg-[var(--border-color)]" />;
+}
+
+export function AppShell() {
+  settingsSync();
+  recentFilesSync();
+  documentRenderer();
+
+  const [{ watcher, loadFile, events }] = useState(createDoors);
+  const wheelAccumulator = useRef(0);
+  const askedForLaunchFile = useRef(false);
+
+  const activeTabId = useAppStore((s) => s.activeTabId);
+  const sidebarVisible = useAppStore((s) => s.sidebarVisible);
+  const searchVisible = useAppStore((s) => s.searchVisible);
+  const showSetDefault = useAppStore((s) => s.showSetDefault);
+  const setSidebarVisible = useAppStore((s) => s.setSidebarVisible);
+  const setShowSetDefault = useAppStore((s) => s.setShowSetDefault);
+
+  useEffect(() => {
+    const regs = registrations();
+    regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload, events)));
+    regs.keep(listen<unknown>('file-association-open', (e) => openAssociatedFile(e.payload, events)));
+    regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
+    return regs.undo;
+  }, [events]);
+
+  useEffect(() => {
+    // Asked once, after the stored recent files are back, so the launch file heads that list.
+    if (askedForLaunchFile.current) return;
+    askedForLaunchFile.current = true;
+    settingsLoaded
+      .then(() => nativeBridge.getInitialFile())
+      .then(
+        (path) => {
+          if (typeof path === 'string' && path !== '') void loadFile(path);
+        },
+        () => undefined,
+      );
+  }, [loadFile]);
+
+  useEffect(() => {
+    void followActiveTab(activeTabPath(useAppStore.getState()), watcher);
+  }, [activeTabId, watcher]);
+
+  useEffect(() => {
+    const onWheel = (e: WheelEvent) => {
+      if (!e.ctrlKey && !e.metaKey) return;
+      e.preventDefault();
+      const s = useAppStore.getState();
+      const zoom = wheelZoom(wheelAccumulator.current, e.deltaY, s.fontSize);
+      wheelAccumulator.current = zoom.accumulator;
+      if (zoom.fontSize !== null) s.setFontSize(zoom.fontSize);
+    };
+    const onKeyDown = (e: KeyboardEvent) => {
+      handleShortcutKey(e, {
+        state: useAppStore.getState,
+        openFile: () => void openWithDialog(loadFile),
+        print: () => window.print(),
+      });
+    };
+    window.addEventListener('wheel', onWheel, { passive: false });
+    window.addEventListener('keydown', onKeyDown);
+    return () => {
+      window.removeEventListener('wheel', onWheel);
+      window.removeEventListener('keydown', onKeyDown);
+    };
+  }, [loadFile]);
+
+  const closePrompt = (stayHidden: boolean) => {
+    setShowSetDefault(false);
+    if (stayHidden) void saveHasPromptedDefault();
+  };
+
+  return (
+    <div className="app-shell flex h-screen flex-col overflow-hidden bg-[var(--bg-color)] text-[var(--text-color)]">
+      <div className="no-print flex h-10 shrink-0 items-center border-b border-[var(--border-color)] bg-[var(--tab-bar-bg)]">
+        <button
+          type="button"
+          className="shrink-0 p-2 hover:bg-[var(--tab-hover)]"
+          title="Toggle Sidebar (Ctrl+B)"
+          onClick={() => setSidebarVisible(!useAppStore.getState().sidebarVisible)}
+        >
+          <Menu size={16} />
+        </button>
+        <Divider />
+        <TabBar />
+        <Divider />
+        <Toolbar loadFile={loadFile} />
+      </div>
+      <div className="app-shell-body flex min-h-0 flex-1">
+        {sidebarVisible && <Sidebar />}
+        <main className="relative flex min-w-0 flex-1 flex-col">
+          {searchVisible && <SearchBar />}
+          <div className="app-shell-scroll w-full flex-1 overflow-y-auto">
+            {activeTabId !== null ? <DocumentView loadFile={loadFile} /> : <WelcomeScreen loadFile={loadFile} />}
+          </div>
+        </main>
+      </div>
+      {showSetDefault && <DefaultAppPrompt onClose={closePrompt} />}
+    </div>
+  );
+}

@@ -1,0 +1,64 @@
+// When the view re-runs the link, image and diagram handling: each replacement of the content
+// wipes what they did, so each must follow it.
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { useAppStore } from '../state';
+import { DocumentView } from './DocumentView';
+import { openDocument } from './testing/fakeInvoke';
+
+const seen = vi.hoisted(() => ({ log: [] as string[], starts: 0, stops: 0 }));
+
+vi.mock('../diagrams', () => ({
+  refreshDiagrams: (element: Element, theme: string) => {
+    seen.log.push(`diagrams ${theme} ${element.querySelectorAll('mark').length}`);
+    seen.starts += 1;
+    return { stop: () => (seen.stops += 1), done: Promise.resolve() };
+  },
+}));
+
+vi.mock('../links', () => ({
+  markFileReferences: (element: Element) => seen.log.push(`references ${element.querySelectorAll('mark').length}`),
+  convertImageSources: async (_element: Element, currentFile: string | null) => seen.log.push(`images ${currentFile}`),
+  handleDocumentClick: async (_event: MouseEvent, ctx: { currentFile: string | null }) =>
+    seen.log.push(`click ${ctx.currentFile}`),
+}));
+
+const store = () => useAppStore.getState();
+
+beforeEach(() => {
+  seen.log = [];
+  seen.starts = 0;
+  seen.stops = 0;
+  openDocument('/a.md', '<p>word word</p>');
+});
+
+afterEach(cleanup);
+
+it('re-runs the handlers after each replacement of the content and each change of theme or file', () => {
+  const view = render(<DocumentView loadFile={() => {}} />);
+  const documentElement = () => view.container.querySelector('.markdown-body')!;
+  expect(seen.log).toEqual(['references 0', 'images /a.md', 'diagrams dark 0']);
+
+  seen.log = [];
+  act(() => store().setSearchQuery('word'));
+  // The first match becoming current recolours it, which is one more replacement.
+  expect(seen.log).toEqual([
+    ...['references 2', 'images /a.md', 'diagrams dark 2'],
+    ...['references 2', 'images /a.md', 'diagrams dark 2'],
+  ]);
+  expect(seen.stops).toBe(seen.starts - 1);
+
+  seen.log = [];
+  act(() => store().setTheme('light'));
+  expect(seen.log).toEqual(['diagrams light 2']);
+
+  seen.log = [];
+  act(() => void store().addTab('/b.md', 'b'));
+  act(() => store().updateActiveTab({ renderedHTML: '<p>word</p>' }));
+  fireEvent.click(documentElement());
+  expect(seen.log.at(-1)).toBe('click /b.md');
+  expect(seen.log).toContain('images /b.md');
+
+  view.unmount();
+  expect(seen.stops).toBe(seen.starts);
+});

@@ -1,0 +1,74 @@
+// Mermaid diagrams. The library is large, so it is fetched as a module of its own on the first
+// document that has a diagram, and kept for the page's life (a failed fetch included).
+import type { Mermaid } from 'mermaid';
+import { isDarkTheme } from '../state';
+import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
+
+const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
+
+let loading: Promise<Mermaid> | null = null;
+let initialisedFor: string | null = null;
+let counter = 0;
+
+function initialise(api: Mermaid, themeId: string): void {
+  api.initialize({
+    startOnLoad: false,
+    theme: isDarkTheme(themeId) ? 'dark' : 'default',
+    securityLevel: 'strict',
+    fontFamily: 'inherit',
+  });
+  initialisedFor = themeId;
+}
+
+/** Mermaid's API, initialised for the theme id (again whenever the id differs from the last). */
+export async function loadMermaid(themeId: string): Promise<Mermaid> {
+  loading ??= import('mermaid').then((module) => {
+    initialise(module.default, themeId);
+    return module.default;
+  });
+  const api = await loading;
+  if (initialisedFor !== themeId) initialise(api, themeId);
+  return api;
+}
+
+export function nextDiagramId(): string {
+  counter += 1;
+  return `mermaid-${Date.now()}-${counter}`;
+}
+
+/** Draws every pending diagram in the container, one at a time in document order. */
+export async function renderMermaidDiagrams(
+  container: Element,
+  themeId: string,
+  isCancelled: CancelTest = neverCancelled,
+): Promise<void> {
+  await drawPendingBlocks(
+    container,
+    PENDING,
+    isCancelled,
+    () => loadMermaid(themeId),
+    () => Array.from(container.querySelectorAll(PENDING)),
+    async (api, { source, target }) => {
+      const id = nextDiagramId();
+      try {
+        const { svg, bindFunctions } = await api.render(id, source);
+        if (isCancelled() || !target.isConnected) return;
+        const div = document.createElement('div');
+        div.className = 'mermaid-diagram';
+        div.setAttribute('data-mermaid-rendered', '1');
+        div.setAttribute('data-mermaid-source', source);
+        div.innerHTML = svg;
+        target.replaceWith(div);
+        bindFunctions?.(div);
+      } catch (failure) {
+        // On a syntax error Mermaid leaves its own error drawing in the page body; the error
+        // block below is what the reader sees instead.
+        document.getElementById(`d${id}`)?.remove();
+        if (isCancelled() || !target.isConnected) return;
+        target.replaceWith(
+          errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source),
+        );
+      }
+    },
+  );
+}

@@ -1,0 +1,92 @@
+// Redrawing the view's diagrams and charts: after new content (nothing to reset, the pending
+// blocks are drawn) and after a theme change (everything drawn goes back to pending first).
+import { neverCancelled, pendingBlock, type CancelTest } from './blocks';
+import { renderMermaidDiagrams } from './mermaid';
+import { releaseChartClaims, renderVegaCharts } from './vega';
+
+export const MAX_RETRIES = 8;
+export const RETRY_DELAY_MS = 120;
+
+const STILL_PENDING =
+  'code.language-mermaid:not([data-mermaid-rendered]), ' +
+  'code.language-vega-lite:not([data-vega-rendered]), code.language-vega:not([data-vega-rendered])';
+
+/** Turns drawn diagrams and charts back into their code blocks and draws everything pending again. */
+export async function resetDiagrams(
+  container: Element,
+  themeId: string,
+  isCancelled: CancelTest = neverCancelled,
+): Promise<void> {
+  if (!isCancelled()) {
+    for (const drawn of container.querySelectorAll('.mermaid-diagram[data-mermaid-source]')) {
+      drawn.replaceWith(pendingBlock('mermaid', drawn.getAttribute('data-mermaid-source') ?? ''));
+    }
+    await renderMermaidDiagrams(container, themeId, isCancelled);
+  }
+  if (!isCancelled()) {
+    for (const drawn of container.querySelectorAll('.vega-chart[data-vega-source]')) {
+      const mode = drawn.getAttribute('data-vega-mode') ?? 'vega-lite';
+      drawn.replaceWith(pendingBlock(mode, drawn.getAttribute('data-vega-source') ?? ''));
+    }
+    await renderVegaCharts(container, themeId, isCancelled);
+  }
+}
+
+export interface DiagramRun {
+  /** Stops the run: its passes drop their late results and no further retry is made. */
+  stop(): void;
+  /** Settles when the run has ended, by itself or by being stopped. */
+  readonly done: Promise<void>;
+}
+
+const runs = new WeakMap<Element, DiagramRun>();
+
+/**
+ * The document view's run on its document element: one full pass, then up to MAX_RETRIES
+ * retry passes, each RETRY_DELAY_MS after the previous one ended, while blocks stay pending
+ * (a block can be pending because it arrived while a pass was already past it).
+ */
+export function refreshDiagrams(container: Element, themeId: string): DiagramRun {
+  runs.get(container)?.stop();
+  let cancelled = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let finish: () => void = () => {};
+  const done = new Promise<void>((resolve) => (finish = resolve));
+  const isCancelled = () => cancelled;
+
+  const scheduleRetry = (retriesMade: number) => {
+    if (cancelled || retriesMade >= MAX_RETRIES || !container.querySelector(STILL_PENDING)) {
+      finish();
+      return;
+    }
+    timer = setTimeout(() => {
+      timer = undefined;
+      renderMermaidDiagrams(container, themeId, isCancelled)
+        .then(() => renderVegaCharts(container, themeId, isCancelled))
+        .then(() => scheduleRetry(retriesMade + 1), finish);
+    }, RETRY_DELAY_MS);
+  };
+
+  const run: DiagramRun = {
+    stop() {
+      if (cancelled) return;
+      cancelled = true;
+      if (timer !== undefined) clearTimeout(timer);
+      timer = undefined;
+      releaseChartClaims(container);
+      if (runs.get(container) === run) runs.delete(container);
+      finish();
+    },
+    done,
+  };
+  runs.set(container, run);
+
+  resetDiagrams(container, themeId, isCancelled).then(
+    () => scheduleRetry(0),
+    (failure: unknown) => {
+      if (!cancelled) console.error('Diagram render failed', failure);
+      finish();
+    },
+  );
+  return run;
+}

@@ -1,0 +1,2 @@
+export { documentStats } from './documentStats';
+export type { DocumentStats } from './documentStats';
