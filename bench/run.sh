@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks against the release build under a private Xvfb. Figures are reported,
-# not asserted. Usage: bench/run.sh [startup|ipc|all]
+# not asserted. Usage: bench/run.sh [startup|ipc|watch|all]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -15,5 +15,6 @@ fi
 case $what in
   startup) node "$root/bench/startup/startup.mjs" ;;
   ipc) node "$root/bench/ipc/read_file.mjs" ;;
-  all) node "$root/bench/startup/startup.mjs"; node "$root/bench/ipc/read_file.mjs" ;;
+  watch) node "$root/bench/watch/latency.mjs" ;;
+  all) node "$root/bench/startup/startup.mjs"; node "$root/bench/ipc/read_file.mjs"; node "$root/bench/watch/latency.mjs" ;;
 esac

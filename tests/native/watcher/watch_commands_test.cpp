@@ -7,60 +7,30 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include "shell/window.h"
-#include "support/temp_dir.h"
+#include "commands/document_commands.h"
+#include "support/test_app.h"
 
 namespace nerith::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using nerith::testing::pump_until;
+using nerith::testing::RecordingWindow;
 using nerith::testing::TempDir;
-using nerith::testing::write_bytes;
-
-struct Delivered {
-  std::string name;
-  std::string payload;
-  bool operator==(const Delivered&) const = default;
-};
-
-void PrintTo(const Delivered& d, std::ostream* out) { *out << d.name << " " << d.payload; }
-
-// Stands in for the web view: records the events the shell hands to the page.
-class RecordingWindow final : public shell::Window {
- public:
-  const std::string& label() const override { return label_; }
-  void deliver_event(const std::string& name, const std::string& payload_json) override {
-    delivered.push_back({name, payload_json});
-  }
-  Status unminimize() override { return {}; }
-  Status set_focus() override { return {}; }
-
-  std::vector<Delivered> delivered;
-
- private:
-  std::string label_ = "main";
-};
-
-// Runs the main context (this thread) until `done` holds or ten seconds have passed.
-bool run_main_until(const std::function<bool()>& done) {
-  bool timed_out = false;
-  guint timer = g_timeout_add_seconds(
-      10, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
-      &timed_out);
-  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
-  if (!timed_out) g_source_remove(timer);
-  return done();
-}
+using Delivered = std::pair<std::string, std::string>;  // event name, payload JSON
 
 // Runs whatever the main context already has to do, without waiting.
 void drain_main() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
+}
+
+void write_bytes(const fs::path& path, const std::string& text) {
+  ASSERT_TRUE(write_file(path.native(), text).ok()) << path;
 }
 
 size_t count_entries(const char* folder) {
@@ -85,11 +55,11 @@ class WatchCommandsTest : public ::testing::Test {
 
   static Delivered changed(const std::string& path) { return {"file-changed", Json(path).dump()}; }
   size_t count(const std::string& path) const {
-    return static_cast<size_t>(
-        std::count(window->delivered.begin(), window->delivered.end(), changed(path)));
+    const auto events = window->events();
+    return static_cast<size_t>(std::count(events.begin(), events.end(), changed(path)));
   }
   bool wait_for(const std::string& path) {
-    return run_main_until([&] { return count(path) >= 1; });
+    return pump_until([&] { return count(path) >= 1; });
   }
   // Changes `quiet`, then the watched `heard`, and expects an event for `heard` only. A stopped
   // watcher sends nothing once drop_file_watcher has returned, so a late event for `quiet`
@@ -127,7 +97,7 @@ TEST_F(WatchCommandsTest, WriteSendsThePathAsThePagePassedIt) {
   ASSERT_TRUE(watch_file(as_passed, app, state).ok());
   write_bytes(file, "two");
   EXPECT_TRUE(wait_for(as_passed));
-  for (const auto& event : window->delivered) EXPECT_EQ(event, changed(as_passed));
+  for (const auto& event : window->events()) EXPECT_EQ(event, changed(as_passed));
 }
 
 TEST_F(WatchCommandsTest, AtomicSaveByRenameOntoTheNameSendsAnEvent) {
@@ -154,7 +124,7 @@ TEST_F(WatchCommandsTest, DeletionSendsNothingAndRecreationSendsOne) {
   drain_main();
   // Events leave the watcher in the order of the notifications, so the deletion's would have
   // come first.
-  EXPECT_EQ(window->delivered, (std::vector<Delivered>{changed(file)}));
+  EXPECT_EQ(window->events(), (std::vector<Delivered>{changed(file)}));
 }
 
 TEST_F(WatchCommandsTest, SecondWatchEndsTheFirstFilesEvents) {
@@ -237,7 +207,7 @@ TEST_P(OnWatchEventTest, SendsOnlyForCreationAndModification) {
   const std::vector<Delivered> expected =
       GetParam().sends ? std::vector<Delivered>{changed("C:\\Docs\\Notes.md")}
                        : std::vector<Delivered>{};
-  EXPECT_EQ(window->delivered, expected);
+  EXPECT_EQ(window->events(), expected);
 }
 
 shell::WatchEvent event_of(shell::WatchEventKind kind, shell::ModifyKind modify) {
