@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "support/temp_dir.h"
 #include "shell/window.h"
 
 namespace nerith::testing {
@@ -82,24 +83,5 @@ inline bool pump_until(const std::function<bool()>& done,
   }
   return true;
 }
-
-// A private temporary folder, removed with its content.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nerith-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace nerith::testing
