@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "shell/platform/linux/unique_fd.h"
 
 namespace nerith::commands {

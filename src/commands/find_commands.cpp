@@ -6,7 +6,7 @@
 
 #include "commands/name_rules.h"
 #include "commands/path_text.h"
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 
 namespace nerith::commands {
 namespace fs = std::filesystem;

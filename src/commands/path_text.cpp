@@ -5,7 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "commands/markdown_path.h"
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 
 namespace nerith::commands {
 namespace {

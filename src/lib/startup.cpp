@@ -10,7 +10,7 @@
 
 #include "commands/initial_file_state.h"
 #include "commands/markdown_path.h"
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "commands/watch_commands.h"
 #include "context/app_context.h"
 #include "shell/event_loop.h"
@@ -29,7 +29,7 @@ std::vector<std::string>& args_storage() {
 // True when SNAP is set to valid Unicode text (the empty text included).
 bool snap_is_set() {
   const char* value = std::getenv("SNAP");
-  return value != nullptr && commands::is_valid_utf8(value);
+  return value != nullptr && is_valid_utf8(value);
 }
 
 struct ContextJob {
@@ -58,7 +58,7 @@ AppContext build_context_or_exit() {
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n",
-                 commands::os_error_text(rc).c_str());
+                 os_error_text(rc).c_str());
     std::exit(101);
   }
   pthread_join(thread, nullptr);

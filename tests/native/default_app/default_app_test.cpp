@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/default_app_commands.h"
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "shell/association.h"
 #include "support/programs.h"
 #include "support/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "shell/atomic_file.h"
 #include "shell/platform/linux/unique_fd.h"
 
@@ -13,7 +13,7 @@ namespace nerith::shell {
 namespace {
 
 Error os_error(std::string_view step) {
-  return make_error(std::string(step) + ": " + commands::os_error_text(errno));
+  return make_error(std::string(step) + ": " + os_error_text(errno));
 }
 
 Status write_all(int fd, std::string_view content) {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "shell/file_watcher.h"
 
 namespace nerith::shell {
@@ -123,7 +123,7 @@ void run_watcher(WatcherCore& core) {
     const ssize_t length = ::read(core.inotify_fd, buffer, sizeof buffer);
     if (length < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      if (!core.stopping) core.callback(WatchError{commands::os_error_text(errno), {}});
+      if (!core.stopping) core.callback(WatchError{os_error_text(errno), {}});
       return;
     }
     pending.clear();
@@ -148,7 +148,7 @@ WatchError error_about(std::string message, const fs::path& path) {
 
 WatchError stat_error(int code, const fs::path& path) {
   if (code == ENOENT || code == ENOTDIR) return error_about(kWatchPathNotFoundText, path);
-  return error_about(commands::os_error_text(code), path);
+  return error_about(os_error_text(code), path);
 }
 
 // Adds `folder` to the watch set: whole, or only for the entry `name` reported as `reported`.
@@ -193,13 +193,13 @@ std::variant<FileWatcherHandle, WatchError> create_file_watcher(WatchCallback ca
   auto core = std::make_shared<WatcherCore>();
   core->callback = std::move(callback);
   core->inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (core->inotify_fd < 0) return WatchError{commands::os_error_text(errno), {}};
+  if (core->inotify_fd < 0) return WatchError{os_error_text(errno), {}};
   core->stop_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (core->stop_fd < 0) return WatchError{commands::os_error_text(errno), {}};
+  if (core->stop_fd < 0) return WatchError{os_error_text(errno), {}};
   try {
     std::thread([core] { run_watcher(*core); }).detach();
   } catch (const std::system_error& e) {
-    return WatchError{commands::os_error_text(e.code().value()), {}};
+    return WatchError{os_error_text(e.code().value()), {}};
   }
   return FileWatcherHandle(new FileWatcher(std::move(core)));
 }
@@ -207,7 +207,7 @@ std::variant<FileWatcherHandle, WatchError> create_file_watcher(WatchCallback ca
 std::optional<WatchError> watch_path_nonrecursive(FileWatcher& watcher, const fs::path& path) {
   std::error_code cwd_error;
   const fs::path absolute = path.is_absolute() ? path : fs::current_path(cwd_error) / path;
-  if (cwd_error) return error_about(commands::os_error_text(cwd_error.value()), path);
+  if (cwd_error) return error_about(os_error_text(cwd_error.value()), path);
 
   struct stat info {};
   if (::stat(absolute.c_str(), &info) != 0) return stat_error(errno, absolute);

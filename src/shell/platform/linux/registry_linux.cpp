@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 #include "context/build_settings.h"
 #include "shell/json.h"
 #include "shell/registry.h"
@@ -18,7 +18,6 @@
 
 namespace nerith::shell {
 namespace fs = std::filesystem;
-using commands::os_error_text;
 
 namespace {
 

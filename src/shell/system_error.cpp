@@ -1,8 +1,8 @@
-#include "commands/system_error.h"
+#include "shell/system_error.h"
 
 #include <cstring>
 
-namespace nerith::commands {
+namespace nerith {
 
 std::string os_error_text(int code) {
   char buffer[256];
@@ -45,4 +45,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-}  // namespace nerith::commands
+}  // namespace nerith

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace nerith::commands {
+namespace nerith {
 
 // "<the system's message for the code> (os error <code>)"
 std::string os_error_text(int code);
@@ -13,4 +13,4 @@ bool is_valid_utf8(std::string_view text);
 
 inline constexpr const char* kNulInPathText = "path must not contain NUL characters";
 
-}  // namespace nerith::commands
+}  // namespace nerith
