@@ -22,18 +22,6 @@ function tree(pid) {
   return all;
 }
 
-// WebKit's helper processes are started through a launcher, not as children: find them by the
-// socket pair they share is hard, so count every WebKit helper process of this user started after us.
-function webkitHelpers(since) {
-  const out = execFileSync('ps', ['-eo', 'pid=,lstart=,comm=']).toString().trim().split('\n');
-  return out
-    .map((l) => l.trim().split(/\s+/))
-    .filter((f) => /^WebKit(Web|Network)Process$/.test(f[f.length - 1]))
-    .map((f) => ({ pid: Number(f[0]), start: Date.parse(f.slice(1, 6).join(' ')) }))
-    .filter((p) => p.start >= since - 1000)
-    .map((p) => p.pid);
-}
-
 function pssKiB(pid) {
   try {
     const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
@@ -63,7 +51,8 @@ async function once(exe, args, home) {
     });
   });
   await new Promise((r) => setTimeout(r, 3000)); // settle
-  const pids = [...new Set([...tree(child.pid), ...webkitHelpers(started)])];
+  // WebKit's web and network processes are children of the UI process.
+  const pids = tree(child.pid);
   const pss = pids.reduce((sum, p) => sum + pssKiB(p), 0);
   child.kill('SIGTERM');
   await new Promise((r) => child.once('exit', r));

@@ -8,7 +8,22 @@ command -v Xvfb >/dev/null || { echo "e2e: Xvfb is missing" >&2; exit 1; }
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null' EXIT
+# Every process a test starts inherits this mark; whatever a crashed or timed-out test left behind
+# (drivers, readers) is ended with the run.
+export NERITH_E2E_RUN="e2e-$$-$RANDOM"
+leftovers() {
+  for p in $(pgrep -x WebKitWebDriver; pgrep -x nerith); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "NERITH_E2E_RUN=$NERITH_E2E_RUN" && echo "$p"
+  done
+}
+cleanup() {
+  local pids
+  pids=$(leftovers)
+  [ -n "$pids" ] && kill $pids 2>/dev/null
+  kill $xvfb_pid 2>/dev/null
+  wait $xvfb_pid 2>/dev/null
+}
+trap cleanup EXIT
 read -r -t 20 display <&"$fd" || { echo "e2e: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
