@@ -1,15 +1,23 @@
 // The file dialogs and the file watcher in the real window: the GTK chooser driven with xdotool
 // (type a path, press Enter), and "file-changed" reaching a page listener after writes on disk.
-import { test } from 'node:test';
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { launch, makeHome, waitFor } from './lib/harness.mjs';
+import { launch, makeHome, privateDisplay, waitFor } from './lib/harness.mjs';
 
 const run = promisify(execFile);
-const xdotool = async (...args) => (await run('xdotool', args, { timeout: 30000 })).stdout.trim();
+// Typed keys go to whichever window has the focus: this file's tests get a display of their own
+// and take turns on it.
+let display;
+before(async () => {
+  display = await privateDisplay();
+});
+after(() => display.stop());
+const xdotool = async (...args) =>
+  (await run('xdotool', args, { timeout: 30000, env: { ...process.env, ...display.env } })).stdout.trim();
 
 // The chooser opens in the current folder, as a user's setting may have it; in the recent-files
 // view it takes a typed path in only a moment after the keys.
@@ -70,7 +78,7 @@ const typePath = (select, text) => async () => {
 async function launchFiles(t) {
   const home = chooserHome();
   // The reader's own GSettings back end is then the key file above.
-  const s = await launch({ home, env: { GSETTINGS_BACKEND: 'keyfile' } });
+  const s = await launch({ home, env: { GSETTINGS_BACKEND: 'keyfile', ...display.env } });
   t.after(async () => {
     await s.close();
     home.remove();

@@ -7,28 +7,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
-import { artifacts, launch, makeHome, root, runDirect, waitFor } from './lib/harness.mjs';
+import { artifacts, launch, makeHome, privateDisplay, root, runDirect, waitFor } from './lib/harness.mjs';
 
 const IDENTIFIER = 'io.tarnhold.nerith';
-
-// Each test gets an X display of its own: pointer drags, key presses and window stacking must not
-// meet the windows of suites running beside it.
-async function privateDisplay(t) {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  const number = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: server.stdio[3] }).once('line', resolve);
-    server.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-  });
-  const display = `:${number.trim()}`;
-  t.after(() => server.kill('SIGTERM'));
-  const env = { ...process.env, DISPLAY: display };
-  return {
-    env: { DISPLAY: display },
-    x: (tool, ...args) => execFileSync(tool, args.map(String), { env }).toString(),
-  };
-}
 
 // A home whose settings file already holds `settings` (each wrapped as the page stores them).
 function homeWithSettings(settings) {

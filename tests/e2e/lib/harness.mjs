@@ -1,10 +1,11 @@
 // Drives the real reader under Xvfb through WebKitWebDriver. Each launch gets a private HOME and
 // XDG folders, a free driver port and its own session; close() ends everything it started.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 
 export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 export const exe = process.env.NERITH_EXE ?? path.join(root, 'build/dev/nerith');
@@ -201,3 +202,25 @@ export function startDirect(args, { home, env = {} } = {}) {
   const child = spawn(exe, args, { env: baseEnv({ ...(home?.env ?? {}), ...env }), stdio: 'ignore' });
   return { child, stop: () => stopProcess(child) };
 }
+
+// An X display of the caller's own: pointer drags, key presses and window stacking must not meet
+// the windows of suites running beside it. `t` is a test or suite context whose end stops it.
+export async function privateDisplay(t) {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: server.stdio[3] }).once('line', resolve);
+    server.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const display = `:${number.trim()}`;
+  const stop = () => server.kill('SIGTERM');
+  t?.after(stop);
+  const env = { ...process.env, DISPLAY: display };
+  return {
+    env: { DISPLAY: display },
+    stop,
+    x: (tool, ...args) => execFileSync(tool, args.map(String), { env }).toString(),
+  };
+}
+
