@@ -7,7 +7,12 @@ import path from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { click, readerHome, rightClick, writeDocument } from './lib/view.mjs';
 
-test('"Save as Markdown..." writes the document through the save dialog and names the file', async (t) => {
+// The dialog takes real key events, which go to whichever window holds the X focus; a reader that
+// another suite starts on the same screen meanwhile takes it. So this runs only when asked for,
+// on a screen of its own: NERITH_E2E_DIALOG=1 E2E_JOBS=1 tests/e2e/run.sh
+const alone = process.env.NERITH_E2E_DIALOG === '1';
+
+test('"Save as Markdown..." writes the document through the save dialog and names the file', { skip: !alone && 'set NERITH_E2E_DIALOG=1 and run it alone' }, async (t) => {
   const home = readerHome();
   const text = '# Notes\n\nKept as written.\n';
   const s = await launch({ args: [writeDocument(home, 'notes.md', text)], home });
@@ -22,10 +27,12 @@ test('"Save as Markdown..." writes the document through the save dialog and name
     return ids.find((id) => execFileSync('xdotool', ['getwindowname', id]).toString().trim() !== 'Nerith');
   }, { what: 'the save dialog' });
   const target = path.join(home.files, 'copy.md');
-  execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
-  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
-  execFileSync('xdotool', ['type', '--delay', '20', target]);
-  execFileSync('xdotool', ['key', 'Return']);
+  // GTK takes only real key events, which go to the focused window; other readers starting on the
+  // same screen may take the focus, so it is set again right before each step.
+  const toDialog = (...step) => execFileSync('xdotool', ['windowfocus', '--sync', dialog, ...step]);
+  toDialog('key', '--clearmodifiers', 'ctrl+a');
+  toDialog('type', '--delay', '20', target);
+  toDialog('key', 'Return');
 
   await waitFor(() => s.run(() => document.querySelector('[role="status"]')?.textContent === 'Saved: copy.md'), {
     what: '"Saved: copy.md"',
