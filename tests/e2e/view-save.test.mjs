@@ -4,18 +4,17 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, waitFor } from './lib/harness.mjs';
+import { launch, privateDisplay, waitFor } from './lib/harness.mjs';
 import { click, readerHome, rightClick, writeDocument } from './lib/view.mjs';
 
-// The dialog takes real key events, which go to whichever window holds the X focus; a reader that
-// another suite starts on the same screen meanwhile takes it. So this runs only when asked for,
-// on a screen of its own: NERITH_E2E_DIALOG=1 E2E_JOBS=1 tests/e2e/run.sh
-const alone = process.env.NERITH_E2E_DIALOG === '1';
-
-test('"Save as Markdown..." writes the document through the save dialog and names the file', { skip: !alone && 'set NERITH_E2E_DIALOG=1 and run it alone' }, async (t) => {
+// The dialog takes real key events, which go to whichever window holds the X focus, so the test
+// runs on a display of its own where no other suite's reader can take it.
+test('"Save as Markdown..." writes the document through the save dialog and names the file', async (t) => {
+  const display = await privateDisplay(t);
+  const x = (...args) => execFileSync('xdotool', args, { env: { ...process.env, ...display.env } });
   const home = readerHome();
   const text = '# Notes\n\nKept as written.\n';
-  const s = await launch({ args: [writeDocument(home, 'notes.md', text)], home });
+  const s = await launch({ args: [writeDocument(home, 'notes.md', text)], home, env: display.env });
   t.after(() => s.close());
   await waitFor(() => s.run(() => document.querySelector('.markdown-body p') !== null), { what: 'the document' });
 
@@ -23,13 +22,11 @@ test('"Save as Markdown..." writes the document through the save dialog and name
   await click(s, '[role="menu"] [role="menuitem"]:nth-of-type(2)');
   const reader = execFileSync('pgrep', ['-P', String(s.driver.pid)]).toString().trim().split('\n')[0];
   const dialog = await waitFor(() => {
-    const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', reader, '--name', '.']).toString().trim().split('\n');
-    return ids.find((id) => execFileSync('xdotool', ['getwindowname', id]).toString().trim() !== 'Nerith');
+    const ids = x('search', '--onlyvisible', '--pid', reader, '--name', '.').toString().trim().split('\n');
+    return ids.find((id) => x('getwindowname', id).toString().trim() !== 'Nerith');
   }, { what: 'the save dialog' });
   const target = path.join(home.files, 'copy.md');
-  // GTK takes only real key events, which go to the focused window; other readers starting on the
-  // same screen may take the focus, so it is set again right before each step.
-  const toDialog = (...step) => execFileSync('xdotool', ['windowfocus', '--sync', dialog, ...step]);
+  const toDialog = (...step) => x('windowfocus', '--sync', dialog, ...step);
   toDialog('key', '--clearmodifiers', 'ctrl+a');
   toDialog('type', '--delay', '20', target);
   toDialog('key', 'Return');
