@@ -27,5 +27,9 @@ trap cleanup EXIT
 read -r -t 20 display <&"$fd" || { echo "e2e: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 
+# Up to four suites at once; fewer on a smaller machine, where windows would starve each other.
+cores=$(nproc)
+jobs=$(( cores < 4 ? cores : 4 ))
+
 rm -rf "$here/artifacts"
-cd "$here" && node --test --test-concurrency="${E2E_JOBS:-4}" --test-timeout=900000 ./*.test.mjs
+cd "$here" && node --test --test-concurrency="${E2E_JOBS:-$jobs}" --test-timeout=900000 ./*.test.mjs
