@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { typeSearchKey } from '../lib/searchKey.mjs';
+import { switchTab, typeSearchKey } from '../lib/timed.mjs';
 import { corpusPieces, documentOfSize, loadPageModule } from '../markdown/common.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -124,11 +124,7 @@ async function benchInteraction(docs) {
   const [small, large] = docs;
   const s = await launch({ home });
   try {
-    const rendered = () =>
-      s.run(() => {
-        const body = document.querySelector('.markdown-body');
-        return body !== null && body.innerHTML.length > 500000;
-      });
+    const rendered = () => s.run(() => (document.querySelector('.markdown-body')?.innerHTML.length ?? 0) > 500000);
     await s.run(() => {
       window.__stall = { max: 0, last: performance.now() };
       setInterval(() => {
@@ -150,7 +146,7 @@ async function benchInteraction(docs) {
     const handOver = runDirect([large.path], { home });
     for (;;) {
       const t = Date.now();
-      const done = await rendered();
+      const done = await rendered().catch(() => false);
       calls.push(Date.now() - t);
       if (done || Date.now() - started > 120000) break;
     }
@@ -162,25 +158,11 @@ async function benchInteraction(docs) {
     console.log(`  longest wait of the page's 10 ms timer: ${stall.toFixed(0)} ms`);
 
     // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
-    const switchTo = (index) =>
-      s.run(async (i) => {
-        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        const tabs = document.querySelectorAll('.tab-scroll-hide > div');
-        const start = performance.now();
-        tabs[i].click();
-        const target = i === 1 ? 500000 : 0;
-        for (let k = 0; k < 6000; k += 1) {
-          const length = document.querySelector('.markdown-body')?.innerHTML.length ?? 0;
-          if (target ? length > target : length < 500000) break;
-          await frame();
-        }
-        await frame();
-        return performance.now() - start;
-      }, index);
+    const LARGE = 500000;
     const switches = [];
     for (let i = 0; i < REPS; i += 1) {
-      await switchTo(0);
-      switches.push(await switchTo(1));
+      await switchTab(s, 0, { shorterThan: LARGE });
+      switches.push((await switchTab(s, 1, { longerThan: LARGE })).ms);
     }
     console.log(`  tab switch to the rendered 1 MB tab: median ${median(switches).toFixed(0)} ms (${switches.map((x) => x.toFixed(0)).join(', ')})`);
 

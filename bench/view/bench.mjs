@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launch, runDirect, waitFor } from '../../tests/e2e/lib/harness.mjs';
 import { readerHome } from '../../tests/e2e/lib/view.mjs';
-import { typeSearchKey } from '../lib/searchKey.mjs';
+import { typeSearchKey } from '../lib/timed.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
