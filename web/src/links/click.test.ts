@@ -1,4 +1,4 @@
-import { renderMarkdown } from '../markdown';
+import { renderMarkdown } from '../markdown/markdownProcessor';
 import { handleDocumentClick } from './click';
 import { installFakeNative, type FakeNative } from './fakeNative';
 import type { LinkContext } from './resolve';
