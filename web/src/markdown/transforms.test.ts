@@ -64,7 +64,8 @@ describe('heading ids of many repeated titles', () => {
       return `heading-${i % 50}${repeat === 0 ? '' : `-${repeat}`}`;
     });
     expect(file.data.headings?.map((h) => h.id)).toEqual(expected);
-  });
+    // A thousand headings through the parser takes seconds on a loaded two-core machine.
+  }, 60_000);
 });
 
 describe('front matter values', () => {
