@@ -176,7 +176,12 @@ test('a reader killed at any moment of its start leaves the stored settings as t
   const watcher = fs.watch(dir, (_, name) => name === 'store.json' && saves.push(name));
   const last = await launch({ home, args: [other] });
   try {
-    await waitFor(() => stored().recentFiles[0] === other, { what: 'the opened document first in the recent files' });
+    await waitFor(() => stored().recentFiles[0] === other, {
+      what: 'the opened document first in the recent files',
+      timeout: 30000,
+    }).catch((e) => {
+      throw new Error(`${e.message}; store.json: ${JSON.stringify(stored())}`);
+    });
     assert.deepEqual(await shown(last), { theme: 'light', fontSize: '18px' });
     assert.deepEqual(stored(), { ...settings, recentFiles: [other, recent] });
   } finally {

@@ -49,7 +49,8 @@ it.each([
   expect(prefixWrites).toBe(0);
 });
 
-describe('the patch script', () => {
+// Each case starts Node on a copied package; on a busy machine that takes seconds.
+describe('the patch script', { timeout: 30_000 }, () => {
   let dir = '';
   beforeEach(() => {
     dir = mkdtempSync(join(tmpdir(), 'nerith-patch-'));
