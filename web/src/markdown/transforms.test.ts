@@ -55,16 +55,17 @@ describe('heading list', () => {
 describe('heading ids of many repeated titles', () => {
   it('numbers the repeats of each title in order, never meeting another title\'s suffix', async () => {
     // "Heading 1" repeated gives heading-1-1 …, "Heading 11" gives heading-11: no two meet.
-    const md = Array.from({ length: 400 }, (_, i) => `## Heading ${i % 50}\n\ntext ${i}\n`).join('\n');
+    const md = Array.from({ length: 1000 }, (_, i) => `## Heading ${i % 50}\n\ntext ${i}\n`).join('\n');
     const processor = unified().use(remarkParse).use(headingIdTransform);
     const file = new VFile(md);
     await processor.run(processor.parse(file), file);
-    const expected = Array.from({ length: 400 }, (_, i) => {
+    const expected = Array.from({ length: 1000 }, (_, i) => {
       const repeat = Math.floor(i / 50);
       return `heading-${i % 50}${repeat === 0 ? '' : `-${repeat}`}`;
     });
     expect(file.data.headings?.map((h) => h.id)).toEqual(expected);
-  }, 30_000);
+    // A thousand headings through the parser takes seconds on a loaded two-core machine.
+  }, 60_000);
 });
 
 describe('front matter values', () => {
