@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "support/temp_dir.h"
 #include "shell/window.h"
+#include "support/temp_dir.h"
 
 namespace nerith::testing {
 
