@@ -136,9 +136,12 @@ function generate(dist, outDir) {
   fs.writeFileSync(binPath, Buffer.concat(chunks));
   fs.writeFileSync(
     path.join(outDir, 'embedded_assets.S'),
-    `    .section .rodata\n    .global nerith_embedded_blob\n    .balign 16\nnerith_embedded_blob:\n` +
+    // Preprocessed, so that one file serves ELF and PE objects.
+    `#if defined(_WIN32)\n    .section .rdata,"dr"\n#else\n    .section .rodata\n#endif\n` +
+      `    .global nerith_embedded_blob\n    .balign 16\nnerith_embedded_blob:\n` +
       `    .incbin "${binPath.replaceAll('\\', '/')}"\n    .global nerith_embedded_blob_end\n` +
-      `nerith_embedded_blob_end:\n    .byte 0\n    .section .note.GNU-stack,"",@progbits\n`,
+      `nerith_embedded_blob_end:\n    .byte 0\n` +
+      `#if defined(__ELF__)\n    .section .note.GNU-stack,"",@progbits\n#endif\n`,
   );
 
   const pageLists = pages.map((p, i) => cppArray('std::string_view', `kPageHashes${i}`, p.hashes.map(cppString)));

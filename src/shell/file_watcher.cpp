@@ -1,5 +1,7 @@
 #include "shell/file_watcher.h"
 
+#include "shell/path_utf8.h"
+
 namespace nerith::shell {
 
 std::string watcher_error_text(const WatchError& error) {
@@ -9,10 +11,9 @@ std::string watcher_error_text(const WatchError& error) {
   for (size_t i = 0; i < error.paths.size(); ++i) {
     if (i > 0) text += ", ";
     text += '"';
-    // UTF-8: a POSIX path's own bytes, a wide path converted.
-    for (char8_t c : error.paths[i].u8string()) {
-      if (c == u8'\\') text += '\\';
-      text += static_cast<char>(c);
+    for (char c : path_to_utf8(error.paths[i])) {
+      if (c == '\\') text += '\\';
+      text += c;
     }
     text += '"';
   }

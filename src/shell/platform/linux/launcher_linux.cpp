@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 
-#include "shell/gobject_ptr.h"
 #include "shell/launcher.h"
+#include "shell/platform/linux/gobject_ptr.h"
 
 namespace nerith::shell {
 namespace {
@@ -24,6 +24,8 @@ class GioLauncher final : public Launcher {
 };
 
 }  // namespace
+
+std::string path_as_opened(const std::string& path) { return path; }
 
 Launcher& system_launcher() {
   static GioLauncher launcher;

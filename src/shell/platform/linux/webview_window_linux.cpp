@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shell/asset_server.h"
-#include "shell/gobject_ptr.h"
 #include "shell/main_loop.h"
 #include "shell/page_scripts.h"
+#include "shell/platform/linux/gobject_ptr.h"
 
 namespace nerith::shell::linux_platform {
 namespace {

@@ -2,7 +2,7 @@
 // so that a system without the shell's library (a server core, a bare test prefix) still runs.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <shlobj.h>
 // clang-format on
 

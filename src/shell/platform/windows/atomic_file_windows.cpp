@@ -1,6 +1,8 @@
 // The new content goes to a file beside the old one and is flushed before it takes the old one's
 // place, so that a crash or a full disk part-way leaves the old content whole.
 
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -9,7 +11,6 @@
 #include "shell/atomic_file.h"
 #include "shell/platform/windows/unique_handle.h"
 #include "shell/platform/windows/wide_text.h"
-#include "shell/platform/windows/win32.h"
 #include "shell/system_error.h"
 
 namespace nerith::shell {
@@ -34,7 +35,7 @@ Result<UniqueHandle> create_temporary(const fs::path& file, fs::path& temp) {
     temp = temporary_beside(file, attempt);
     UniqueHandle handle(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (handle.valid()) return handle;
+    if (handle) return handle;
     if (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 16)
       return last_error("create temporary file");
   }

@@ -4,7 +4,7 @@
 // not set up. A thread that already has COM in the other model keeps it, and is not torn down.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <objbase.h>
 // clang-format on
 

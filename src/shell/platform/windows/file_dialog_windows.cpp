@@ -3,7 +3,7 @@
 // waits for the answer, and the main thread stays free meanwhile.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <shobjidl.h>
 #include <wrl/client.h>
 // clang-format on
@@ -19,6 +19,8 @@
 #include "shell/platform/windows/wide_text.h"
 
 namespace nerith::shell {
+using windows_platform::to_utf8;
+using windows_platform::to_wide;
 namespace {
 
 using Answer = std::optional<DialogPath>;
@@ -39,9 +41,9 @@ FilterTexts filter_texts(const FileDialogRequest& request) {
     std::wstring pattern;
     for (const auto& extension : filter.extensions) {
       if (!pattern.empty()) pattern += L';';
-      pattern += L"*." + widen(extension);  // the dialog matches patterns without regard to case
+      pattern += L"*." + to_wide(extension);  // the dialog matches patterns without regard to case
     }
-    texts.names.push_back(widen(filter.name));
+    texts.names.push_back(to_wide(filter.name));
     texts.patterns.push_back(std::move(pattern));
   }
   for (size_t i = 0; i < texts.names.size(); ++i)
@@ -58,7 +60,7 @@ Answer chosen_entry(IShellItem& item) {
     return answer;
   }
   if (SUCCEEDED(item.GetDisplayName(SIGDN_URL, &text))) {
-    DialogPath answer{narrow(text)};
+    DialogPath answer{to_utf8(text)};
     ::CoTaskMemFree(text);
     return answer;
   }
@@ -82,7 +84,7 @@ Answer show_dialog(DialogKind kind, const FileDialogRequest& request) {
   if (!filters.specs.empty())
     dialog->SetFileTypes(static_cast<UINT>(filters.specs.size()), filters.specs.data());
   if (kind == DialogKind::save && request.file_name)
-    dialog->SetFileName(widen(*request.file_name).c_str());
+    dialog->SetFileName(to_wide(*request.file_name).c_str());
   if (FAILED(dialog->Show(nullptr))) return std::nullopt;  // cancelled, or failed
   ComPtr<IShellItem> item;
   if (FAILED(dialog->GetResult(&item))) return std::nullopt;

@@ -3,6 +3,8 @@
 // A file is watched through its folder, so that an editor's atomic save (a new file renamed onto
 // the name) is seen like any other change.
 
+#include <windows.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -13,7 +15,6 @@
 #include "shell/file_watcher.h"
 #include "shell/folder_watch_filter.h"
 #include "shell/platform/windows/unique_handle.h"
-#include "shell/platform/windows/win32.h"
 #include "shell/system_error.h"
 
 namespace nerith::shell {
@@ -181,7 +182,7 @@ std::optional<WatchError> add_folder_watch(WatcherCore& core, const fs::path& fo
   UniqueHandle directory(::CreateFileW(
       folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-  if (!directory.valid()) return error_about(os_error_text(int(::GetLastError())), reported);
+  if (!directory) return error_about(os_error_text(int(::GetLastError())), reported);
   auto watch = std::make_unique<FolderWatch>(folder, std::move(directory));
   if (!::CreateIoCompletionPort(watch->directory.get(), core.port.get(),
                                 reinterpret_cast<ULONG_PTR>(watch.get()), 0))
@@ -219,7 +220,7 @@ std::variant<FileWatcherHandle, WatchError> create_file_watcher(WatchCallback ca
   auto core = std::make_shared<WatcherCore>();
   core->callback = std::move(callback);
   core->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
-  if (!core->port.valid()) return WatchError{os_error_text(int(::GetLastError())), {}};
+  if (!core->port) return WatchError{os_error_text(int(::GetLastError())), {}};
   try {
     std::thread([core] { run_watcher(*core); }).detach();
   } catch (const std::system_error& e) {

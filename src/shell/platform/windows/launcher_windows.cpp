@@ -1,7 +1,7 @@
 // Opening a path through the shell's default verb, as a double click in the file manager does.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <shellapi.h>
 // clang-format on
 
@@ -11,13 +11,15 @@
 #include "shell/system_error.h"
 
 namespace nerith::shell {
+using windows_platform::to_utf8;
+using windows_platform::to_wide;
 namespace {
 
 class ShellLauncher final : public Launcher {
  public:
   Status shell_open_path(const std::string& path) override {
     ComApartment com;
-    const std::wstring file = widen(path);
+    const std::wstring file = to_wide(path);
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     // NOASYNC: a runtime worker has no message loop to finish the request on after returning.
@@ -34,6 +36,19 @@ class ShellLauncher final : public Launcher {
 };
 
 }  // namespace
+
+// The same normalisation that every file call applies to the name before it reaches the file
+// system: trailing dots and blanks of the last component go, "." and ".." parts are resolved.
+std::string path_as_opened(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return to_utf8(full);
+}
 
 Launcher& system_launcher() {
   static ShellLauncher launcher;

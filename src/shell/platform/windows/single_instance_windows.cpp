@@ -5,7 +5,7 @@
 // others then connect to it.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
 // clang-format on
@@ -24,6 +24,8 @@
 #include "shell/user_data_folder.h"
 
 namespace nerith::shell {
+using windows_platform::to_utf8;
+using windows_platform::to_wide;
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,7 +70,8 @@ Result<CurrentUser> current_user() {
 // mutex names take no backslashes, and folded to lower case as the file system folds names.
 std::wstring instance_name(const fs::path& folder, const std::wstring& sid) {
   uint64_t hash = 1469598103934665603ull;
-  for (wchar_t c : folder.lexically_normal().native()) {
+  const fs::path normal = folder.lexically_normal();
+  for (wchar_t c : normal.native()) {
     hash ^= static_cast<uint64_t>(std::towlower(c));
     hash *= 1099511628211ull;
   }
@@ -80,7 +83,9 @@ std::wstring instance_name(const fs::path& folder, const std::wstring& sid) {
 // Only the user may open the pipe, or the mutex: anyone else could read the hand-overs or pose as
 // the running instance.
 Result<std::unique_ptr<void, LocalFreeDeleter>> user_only_descriptor(const std::wstring& sid) {
-  const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
+  // The owner is named too: an elevated process would otherwise make its administrators group
+  // the owner, and a later launch would take the pipe for someone else's.
+  const std::wstring sddl = L"O:" + sid + L"D:P(A;;GA;;;" + sid + L")";
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                               &descriptor, nullptr))
@@ -228,7 +233,7 @@ Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_
     UniqueHandle pipe(::CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
                                     nullptr));
-    if (pipe.valid()) return std::optional<UniqueHandle>(std::move(pipe));
+    if (pipe) return std::optional<UniqueHandle>(std::move(pipe));
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return std::optional<UniqueHandle>();
     if (error != ERROR_PIPE_BUSY) return step_error("connect to the running instance", error);
@@ -241,7 +246,7 @@ Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_
 }  // namespace
 
 fs::path instance_folder(const std::string& identifier) {
-  return user_data_folder() / widen(identifier);
+  return user_data_folder() / to_wide(identifier);
 }
 
 Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instance(
@@ -255,7 +260,7 @@ Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instan
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor->get(), FALSE};
 
   UniqueHandle lock(::CreateMutexW(&security, FALSE, (L"Local\\" + name).c_str()));
-  if (!lock.valid()) return step_error("open instance lock");
+  if (!lock) return step_error("open instance lock");
   const DWORD locked = ::WaitForSingleObject(lock.get(), INFINITE);
   if (locked != WAIT_OBJECT_0 && locked != WAIT_ABANDONED) return step_error("lock instance");
   struct Unlock {
@@ -277,7 +282,7 @@ Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instan
       pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 4096, 4096,
       0, &security));
-  if (!pipe.valid()) return step_error("create instance pipe");
+  if (!pipe) return step_error("create instance pipe");
   return std::variant<std::unique_ptr<InstanceListener>, HandedOver>(
       std::make_unique<PipeInstanceListener>(std::move(pipe)));
 }

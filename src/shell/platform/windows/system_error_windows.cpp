@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
 #include "shell/platform/windows/wide_text.h"
-#include "shell/platform/windows/win32.h"
 #include "shell/system_error.h"
 
 namespace nerith {
@@ -18,7 +19,7 @@ std::string os_error_text(int code) {
   while (!message.empty() &&
          (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
     message.remove_suffix(1);
-  const std::string text = message.empty() ? "Unknown error" : shell::narrow(message);
+  const std::string text = message.empty() ? "Unknown error" : windows_platform::to_utf8(message);
   return text + " (os error " + std::to_string(code) + ")";
 }
 

@@ -1,34 +1,46 @@
 #pragma once
-// Owns a kernel handle and closes it once; both "no handle" values of Win32 count as empty.
+// Move-only owners of Win32 handles: kernel objects (CloseHandle), registry keys, windows.
 
+#include <windows.h>
+
+#include <type_traits>
 #include <utility>
 
-#include "shell/platform/windows/win32.h"
+namespace nerith {
 
-namespace nerith::shell {
-
-class UniqueHandle {
+template <class Handle, auto Close>
+class BasicUniqueHandle {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.handle_, nullptr));
+  BasicUniqueHandle() = default;
+  explicit BasicUniqueHandle(Handle owned) : h_(owned) {}
+  BasicUniqueHandle(const BasicUniqueHandle&) = delete;
+  BasicUniqueHandle& operator=(const BasicUniqueHandle&) = delete;
+  BasicUniqueHandle(BasicUniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  BasicUniqueHandle& operator=(BasicUniqueHandle&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.h_, nullptr));
     return *this;
   }
-  ~UniqueHandle() { reset(); }
+  ~BasicUniqueHandle() { reset(); }
 
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE handle = nullptr) {
-    if (valid()) ::CloseHandle(handle_);
-    handle_ = handle;
+  Handle get() const { return h_; }
+  Handle release() { return std::exchange(h_, nullptr); }
+  explicit operator bool() const { return valid(h_); }
+  void reset(Handle owned = nullptr) {
+    if (valid(h_)) Close(h_);
+    h_ = owned;
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  // CreateFileW fails with INVALID_HANDLE_VALUE, most other calls with null.
+  static bool valid(Handle h) {
+    if constexpr (std::is_same_v<Handle, HANDLE>) return h != nullptr && h != INVALID_HANDLE_VALUE;
+    return h != nullptr;
+  }
+  Handle h_ = nullptr;
 };
 
-}  // namespace nerith::shell
+using UniqueHandle = BasicUniqueHandle<HANDLE, &::CloseHandle>;
+using UniqueHkey = BasicUniqueHandle<HKEY, &::RegCloseKey>;
+using UniqueHwnd = BasicUniqueHandle<HWND, &::DestroyWindow>;
+
+}  // namespace nerith

@@ -1,5 +1,5 @@
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 // clang-format on

@@ -1,27 +1,15 @@
-#include <climits>
+#include <filesystem>
 
+#include "shell/path_utf8.h"
 #include "shell/platform/windows/wide_text.h"
-#include "shell/platform/windows/win32.h"
 
-namespace nerith::shell {
+namespace nerith::windows_platform {
 
-std::wstring widen(std::string_view utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
+// The path conversions already treat ill-formed input the way these promise.
+std::wstring to_wide(std::string_view utf8) { return shell::path_from_utf8(utf8).native(); }
+
+std::string to_utf8(std::wstring_view wide) {
+  return shell::path_to_utf8(std::filesystem::path(std::wstring(wide)));
 }
 
-std::string narrow(std::wstring_view utf16) {
-  if (utf16.empty() || utf16.size() > INT_MAX) return {};
-  const int size = static_cast<int>(utf16.size());
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
-}  // namespace nerith::shell
+}  // namespace nerith::windows_platform

@@ -3,7 +3,7 @@
 // callback under the path the caller gave.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 // clang-format on
 
 #include <gtest/gtest.h>

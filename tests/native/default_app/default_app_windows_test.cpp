@@ -3,7 +3,7 @@
 // own registrations is touched; each step is read back from the registry as it happens.
 
 // clang-format off
-#include "shell/platform/windows/win32.h"
+#include <windows.h>
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -21,9 +21,9 @@ namespace nerith::commands {
 namespace {
 
 using nerith::testing::full_registration;
-using shell::narrow;
 using shell::RegKey;
-using shell::widen;
+using windows_platform::to_utf8;
+using windows_platform::to_wide;
 
 // HKEY_CURRENT_USER of this process, pointed at a fresh key below the real one until the end of
 // the scope.
@@ -89,11 +89,11 @@ void dump_keys(HKEY key, const std::string& path, nlohmann::json& out) {
       auto value = read_value(key, std::wstring(name, length));
       if (!value) continue;
       if (value->type == REG_SZ)
-        values[narrow({name, length})] = {{"type", "REG_SZ"}, {"data", narrow(sz_text(*value))}};
+        values[to_utf8({name, length})] = {{"type", "REG_SZ"}, {"data", to_utf8(sz_text(*value))}};
       else if (value->type == REG_NONE && value->data.empty())
-        values[narrow({name, length})] = {{"type", "REG_NONE"}};
+        values[to_utf8({name, length})] = {{"type", "REG_NONE"}};
       else
-        values[narrow({name, length})] = {{"type", value->type}, {"size", value->data.size()}};
+        values[to_utf8({name, length})] = {{"type", value->type}, {"size", value->data.size()}};
     }
   }
   wchar_t child[256];
@@ -104,7 +104,7 @@ void dump_keys(HKEY key, const std::string& path, nlohmann::json& out) {
       break;
     HKEY opened = nullptr;
     if (::RegOpenKeyExW(key, child, 0, KEY_READ, &opened) != ERROR_SUCCESS) continue;
-    const std::string name = narrow({child, length});
+    const std::string name = to_utf8({child, length});
     dump_keys(opened, path.empty() ? name : path + "\\" + name, out);
     ::RegCloseKey(opened);
   }
@@ -132,7 +132,7 @@ class ReadBackRegistry final : public shell::Registry {
     if (!key) return key;
     paths_[key->id] = path;
     HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root_, widen(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(root_, to_wide(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
       problems.push_back("key missing after create: " + path);
     else
       ::RegCloseKey(opened);
@@ -143,8 +143,8 @@ class ReadBackRegistry final : public shell::Registry {
     Status set = real_->reg_set_string(key, name, value);
     if (set) {
       auto stored = read_back(key, name);
-      if (!stored || stored->type != REG_SZ || sz_text(*stored) != widen(value) ||
-          stored->data.size() != (widen(value).size() + 1) * sizeof(wchar_t))
+      if (!stored || stored->type != REG_SZ || sz_text(*stored) != to_wide(value) ||
+          stored->data.size() != (to_wide(value).size() + 1) * sizeof(wchar_t))
         problems.push_back("not stored as a NUL-ended REG_SZ: " + paths_[key.id] + " [" +
                            std::string(name) + "]");
     }
@@ -166,7 +166,7 @@ class ReadBackRegistry final : public shell::Registry {
     steps.push_back("delete " + path);
     Status deleted = real_->reg_delete_tree(parent, subkey);
     HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root_, widen(path).c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+    if (::RegOpenKeyExW(root_, to_wide(path).c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
       ::RegCloseKey(opened);
       problems.push_back("key still there after delete: " + path);
     }
@@ -182,10 +182,10 @@ class ReadBackRegistry final : public shell::Registry {
   }
   std::optional<Value> read_back(RegKey key, std::string_view name) {
     HKEY opened = nullptr;
-    if (::RegOpenKeyExW(root_, widen(paths_[key.id]).c_str(), 0, KEY_READ, &opened) !=
+    if (::RegOpenKeyExW(root_, to_wide(paths_[key.id]).c_str(), 0, KEY_READ, &opened) !=
         ERROR_SUCCESS)
       return std::nullopt;
-    auto value = read_value(opened, widen(name));
+    auto value = read_value(opened, to_wide(name));
     ::RegCloseKey(opened);
     return value;
   }
@@ -198,7 +198,7 @@ class ReadBackRegistry final : public shell::Registry {
 std::string this_executable() {
   wchar_t path[MAX_PATH * 4];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return narrow({path, length});
+  return to_utf8({path, length});
 }
 
 class WindowsDefaultAppTest : public ::testing::Test {
@@ -244,7 +244,7 @@ TEST_F(WindowsDefaultAppTest, EarlierUserChoicesAreRemovedWithEverythingBelowThe
 
   EXPECT_EQ(registry.problems, std::vector<std::string>{});
   const auto stored = all_keys(keys.root());
-  EXPECT_TRUE(stored.contains(narrow(file_exts) + "\\.md"));
+  EXPECT_TRUE(stored.contains(to_utf8(file_exts) + "\\.md"));
   for (const auto& [path, values] : stored.items())
     EXPECT_EQ(path.find("UserChoice"), std::string::npos) << path;
 }

@@ -1,10 +1,9 @@
-#include "shell/file_watcher.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/file_watcher.h"
 #include "support/watch_recorder.h"
 
 namespace nerith::shell {
