@@ -1,10 +1,10 @@
 #pragma once
 // A private folder for one test, removed with everything in it when the test ends.
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,10 +13,21 @@ namespace nerith::testing {
 
 class TempDir {
  public:
+  // A new folder of a random name, made by this call alone (create_directory fails for a folder
+  // that exists), so tests running at once never share one.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nerith-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "nerith-test-%08x%08x", random(), random());
+      if (std::filesystem::create_directory(base / name)) {
+        path_ = base / name;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+        return;
+      }
+    }
+    throw std::runtime_error("no free name for a test folder in " + base.string());
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
