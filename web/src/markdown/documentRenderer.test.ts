@@ -134,6 +134,9 @@ describe('documentRenderer', () => {
     await flush();
     expect(errors).toHaveBeenCalledWith('Failed to process markdown', new Error('boom'));
     expect(store()).toMatchObject({ renderedHTML: 'good', headings: [heading('good')] });
+    store().setSearchQuery('unrelated');
+    await flush();
+    expect(runs).toHaveLength(2);
     await openTab('/b.md', 'other');
     store().setActiveTab(a);
     await flush();

@@ -19,6 +19,8 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
   // Per tab id: the text that its renderedHTML and headings were made from, and its latest run.
   const renderedFrom = new Map<string, string>();
   const latestRun = new Map<string, { generation: number; text: string }>();
+  // Only a change of the active tab or of its text calls for work; the store changes for much else.
+  let looked: { tabId: string | null; text: string | undefined } = { tabId: null, text: undefined };
 
   function forgetClosedTabs(tabs: AppStore['tabs']) {
     for (const map of [renderedFrom, latestRun])
@@ -29,6 +31,8 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
     const s = state();
     forgetClosedTabs(s.tabs);
     const tab = s.tabs.find((t) => t.id === s.activeTabId);
+    if (looked.tabId === s.activeTabId && looked.text === tab?.rawMarkdown) return;
+    looked = { tabId: s.activeTabId, text: tab?.rawMarkdown };
     if (!tab) return;
     const text = tab.rawMarkdown;
     if (latestRun.get(tab.id)?.text === text) return;
