@@ -120,6 +120,25 @@ describe('loading', () => {
 });
 
 describe('runs', () => {
+  it('tells when its first pass is over, before the retries for blocks that came later', async () => {
+    const api = fakeMermaid();
+    const { refreshDiagrams } = await loadFresh();
+    const held = deferred<{ svg: string }>();
+    api.render.mockImplementationOnce(() => held.promise);
+    const element = documentElement(diagram('a'));
+    vi.useFakeTimers();
+    const run = refreshDiagrams(element, 'light');
+    let ended = false;
+    void run.done.then(() => (ended = true));
+    await vi.waitFor(() => expect(api.render).toHaveBeenCalledTimes(1));
+    element.insertAdjacentHTML('beforeend', diagram('late'));
+    held.resolve({ svg: '<svg>a</svg>' });
+    await run.firstPass;
+    expect([drawnSources(element), ended]).toEqual([['a'], false]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect([drawnSources(element), ended]).toEqual([['a', 'late'], true]);
+  });
+
   it('drops the late result of a stopped run and draws the new content', async () => {
     const api = fakeMermaid();
     const { refreshDiagrams } = await loadFresh();
