@@ -159,6 +159,17 @@ TEST_F(WindowsInstanceTest, LaunchesThatStartTogetherFindExactlyOneInstance) {
                                           kBecameInstance + kLaunches - 1}));
 }
 
+TEST_F(WindowsInstanceTest, LaterLaunchGivesUpOnAnInstanceThatNeverAnswers) {
+  // The pipe exists, but nobody serves it: a running instance whose loop has stopped.
+  auto stuck = claim_instance(dir.path(), {"C:\\", {"nerith"}});
+  ASSERT_TRUE(stuck) << stuck.error();
+  ASSERT_EQ(stuck->index(), 0u);
+
+  UniqueHandle later = launch(dir.path(), "C:\\", {"nerith", "x.md"});
+
+  EXPECT_EQ(exit_code_while_serving(later.get()), kFailed);
+}
+
 TEST_F(WindowsInstanceTest, EndedInstanceLeavesNothingThatBlocksTheNextStart) {
   UniqueHandle ended = launch(dir.path(), "C:\\", {"nerith"});
   EXPECT_EQ(exit_code_while_serving(ended.get()), kBecameInstance);

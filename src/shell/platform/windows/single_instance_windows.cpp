@@ -11,6 +11,7 @@
 // clang-format on
 
 #include <atomic>
+#include <chrono>
 #include <cwctype>
 #include <memory>
 #include <thread>
@@ -30,8 +31,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a later launch waits for a busy running instance to take its connection.
-constexpr DWORD kConnectWaitMs = 10'000;
+// How long a later launch waits for the running instance to take its connection and answer. An
+// instance that does not answer in this time is stuck, and the launch gives up on it.
+constexpr std::chrono::milliseconds kAnswerWait{5000};
+
+using Clock = std::chrono::steady_clock;
+
+DWORD remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
+Error no_answer() {
+  return make_error("the running instance did not answer within " +
+                    std::to_string(kAnswerWait.count()) + " ms");
+}
 
 Error step_error(const char* step, DWORD code = ::GetLastError()) {
   return make_error(std::string(step) + ": " + os_error_text(static_cast<int>(code)));
@@ -93,16 +107,6 @@ Result<std::unique_ptr<void, LocalFreeDeleter>> user_only_descriptor(const std::
   return std::unique_ptr<void, LocalFreeDeleter>(descriptor);
 }
 
-bool write_all(HANDLE pipe, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    if (!::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-      return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
-
 bool pipe_belongs_to(HANDLE pipe, PSID user) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -156,6 +160,19 @@ bool read_hand_over(ListenerCore& core, OVERLAPPED& overlapped, std::optional<Ha
   }
 }
 
+bool write_ack(ListenerCore& core, OVERLAPPED& overlapped) {
+  std::string_view ack = kHandOverAck;
+  while (!ack.empty()) {
+    DWORD written = 0;
+    ::ResetEvent(overlapped.hEvent);
+    BOOL started = ::WriteFile(core.pipe.get(), ack.data(), static_cast<DWORD>(ack.size()), nullptr,
+                               &overlapped);
+    if (!finish(core, overlapped, started, written)) return false;
+    ack.remove_prefix(written);
+  }
+  return true;
+}
+
 // Hands the message to the main thread and waits until it was handled there, or the listener
 // stops; the later launch is answered only after.
 bool deliver_on_main(const std::shared_ptr<ListenerCore>& core, HandOver hand_over) {
@@ -184,10 +201,7 @@ void serve(std::shared_ptr<ListenerCore> core) {
     std::optional<HandOver> hand_over;
     const bool answer = read_hand_over(*core, overlapped, hand_over);
     if (answer && hand_over && !deliver_on_main(core, std::move(*hand_over))) return;
-    if (answer) {
-      write_all(core->pipe.get(), kHandOverAck);
-      ::FlushFileBuffers(core->pipe.get());
-    }
+    if (answer && write_ack(*core, overlapped)) ::FlushFileBuffers(core->pipe.get());
     ::DisconnectNamedPipe(core->pipe.get());
   }
 }
@@ -212,15 +226,42 @@ class PipeInstanceListener final : public InstanceListener {
   std::thread thread_;
 };
 
-// Blocking I/O is fine here: the later launch has nothing else to do until it is answered.
-Status hand_over_to(HANDLE pipe, const HandOver& mine) {
-  if (!write_all(pipe, encode_hand_over(mine))) return step_error("send to the running instance");
+// One write or read on the later launch's end of the pipe, given up at the deadline.
+Result<DWORD> transfer_until(HANDLE pipe, Clock::time_point deadline, bool write, void* data,
+                             DWORD size) {
+  UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = done.get();
+  const BOOL started = write ? ::WriteFile(pipe, data, size, nullptr, &overlapped)
+                             : ::ReadFile(pipe, data, size, nullptr, &overlapped);
+  if (!started && ::GetLastError() != ERROR_IO_PENDING)
+    return step_error(write ? "send to the running instance" : "read the answer");
+  DWORD moved = 0;
+  if (::WaitForSingleObject(done.get(), remaining_ms(deadline)) != WAIT_OBJECT_0) {
+    ::CancelIoEx(pipe, &overlapped);
+    ::GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
+    return no_answer();
+  }
+  if (!::GetOverlappedResult(pipe, &overlapped, &moved, FALSE))
+    return step_error(write ? "send to the running instance" : "read the answer");
+  return moved;
+}
+
+Status hand_over_to(HANDLE pipe, const HandOver& mine, Clock::time_point deadline) {
+  std::string message = encode_hand_over(mine);
+  for (size_t sent = 0; sent < message.size();) {
+    auto moved = transfer_until(pipe, deadline, true, message.data() + sent,
+                                static_cast<DWORD>(message.size() - sent));
+    if (!moved) return make_error(moved.error());
+    sent += *moved;
+  }
   std::string reply;
   char buffer[16];
   while (reply.size() < kHandOverAck.size()) {
-    DWORD got = 0;
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-    reply.append(buffer, got);
+    auto got = transfer_until(pipe, deadline, false, buffer, sizeof buffer);
+    if (!got) return make_error(got.error());
+    if (*got == 0) break;
+    reply.append(buffer, *got);
   }
   if (!is_hand_over_ack(reply))
     return make_error("the running instance did not acknowledge the hand-over");
@@ -228,18 +269,19 @@ Status hand_over_to(HANDLE pipe, const HandOver& mine) {
 }
 
 // The running instance's pipe, or nothing when no instance runs.
-Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_name) {
+Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_name,
+                                                       Clock::time_point deadline) {
   for (;;) {
-    UniqueHandle pipe(::CreateFileW(pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                    nullptr));
+    UniqueHandle pipe(::CreateFileW(
+        pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
     if (pipe) return std::optional<UniqueHandle>(std::move(pipe));
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return std::optional<UniqueHandle>();
     if (error != ERROR_PIPE_BUSY) return step_error("connect to the running instance", error);
     // The running instance is answering another launch; it takes the next connection after.
-    if (!::WaitNamedPipeW(pipe_name.c_str(), kConnectWaitMs))
-      return step_error("wait for the running instance");
+    const DWORD left = remaining_ms(deadline);
+    if (left == 0 || !::WaitNamedPipeW(pipe_name.c_str(), left)) return no_answer();
   }
 }
 
@@ -268,12 +310,14 @@ Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instan
     ~Unlock() { ::ReleaseMutex(mutex); }
   } unlock{lock.get()};
 
-  auto running = connect_to_running(pipe_name);
+  const auto deadline = Clock::now() + kAnswerWait;
+  auto running = connect_to_running(pipe_name, deadline);
   if (!running) return make_error(running.error());
   if (*running) {
     if (!pipe_belongs_to((*running)->get(), user->sid()))
       return make_error("the running instance belongs to another user");
-    if (auto sent = hand_over_to((*running)->get(), mine); !sent) return make_error(sent.error());
+    if (auto sent = hand_over_to((*running)->get(), mine, deadline); !sent)
+      return make_error(sent.error());
     return std::variant<std::unique_ptr<InstanceListener>, HandedOver>(HandedOver{});
   }
   // FIRST_PIPE_INSTANCE makes the creation fail when someone else holds the name, so a pipe
