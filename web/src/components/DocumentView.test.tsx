@@ -69,6 +69,25 @@ async function nextFrame() {
 }
 
 // Typing goes through a render per key; a loaded machine needs more than the default time.
+describe('content', () => {
+  // A document with a noscript is parsed as the page parses it; every other one away from the page.
+  it.each([
+    ['parsed away from the page', ''],
+    ['parsed as the page parses it', '<noscript><meta http-equiv="refresh" content="0"></noscript>'],
+  ])('keeps a document\'s meta http-equiv and base elements out of the page, %s', (_, extra) => {
+    const before = document.baseURI;
+    const { documentElement } = showView(
+      `<meta http-equiv="refresh" content="0; url=nerith://localhost/index.html">` +
+        `<meta http-equiv="Content-Security-Policy" content="img-src 'none'">` +
+        `<base href="http://elsewhere.test/"><meta name="keep" content="1"><p><a href="notes.md">notes</a></p>${extra}`,
+    );
+    expect(documentElement.querySelectorAll('meta[http-equiv], base')).toHaveLength(0);
+    expect(documentElement.querySelector('meta[name="keep"]')).not.toBeNull();
+    expect(document.baseURI).toBe(before);
+    expect(documentElement.querySelector('a')!.href).toBe(new URL('notes.md', before).href);
+  });
+});
+
 describe('search marks', { timeout: 20_000 }, () => {
   it('feeds the count back: from 5 matches with the 4th current to 3 gives 1/3', async () => {
     const user = userEvent.setup();
