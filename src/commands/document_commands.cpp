@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "shell/system_error.h"
 #include "shell/platform/linux/unique_fd.h"
+#include "shell/system_error.h"
 
 namespace nerith::commands {
 namespace {
@@ -18,12 +18,16 @@ bool has_nul(const std::string& path) { return path.find('\0') != std::string::n
 
 Result<std::string> read_file(const std::string& path) {
   if (has_nul(path)) return make_error(kNulInPathText);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return make_error(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return make_error(os_error_text(errno));
+  // A FIFO, socket or device has no end to read to; a folder fails below with the system's text.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return make_error("not a regular file: " + path);
   std::string text;
-  struct stat st{};
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    text.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -56,12 +60,12 @@ Status write_file(const std::string& path, const std::string& content) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !has_nul(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool path_exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !has_nul(path) && ::stat(path.c_str(), &st) == 0;
 }
 
