@@ -172,7 +172,9 @@ TEST(DocumentCommands, ExistenceTests) {
   EXPECT_EQ(answer_text(call(*app, "path_exists", {{"path", ""}})), "ok:false");
 }
 
-TEST(InitialFile, IsTakenOnceAndTheLastHandOverWins) {
+// Launches that come before the page asks are all kept, the launch file first, and each path
+// is taken once.
+TEST(InitialFile, EveryHandOverIsKeptInOrderAndTakenOnce) {
   auto app = make_app();
   auto window = std::make_shared<RecordingWindow>();
   app->add_window(window);
@@ -183,16 +185,20 @@ TEST(InitialFile, IsTakenOnceAndTheLastHandOverWins) {
   on_second_instance(*app, {"nerith", "plain.txt", "second.markdown", "third.md"}, "/elsewhere");
   on_second_instance(*app, {"nerith", "notes.txt"}, "/elsewhere");  // nothing qualifies
 
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), R"(ok:"C:\\Docs\\Guide.MD")");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"first.md\"");
   EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"second.markdown\"");
   EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
+  on_second_instance(*app, {"nerith", "after.md"}, "/elsewhere");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"after.md\"");
 
-  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 3; }));
+  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 4; }));
   auto events = window->events();
   EXPECT_EQ(events[0], std::make_pair(std::string("file-association-open"),
                                       std::string(R"("C:\\Docs\\Guide.MD")")));
   EXPECT_EQ(events[2].second, "\"second.markdown\"");
-  EXPECT_EQ(window->focused, 3);
-  EXPECT_EQ(window->unminimized, 3);
+  EXPECT_EQ(window->focused, 4);
+  EXPECT_EQ(window->unminimized, 4);
 }
 
 TEST(InitialFile, OnlyTheSecondLaunchArgumentIsExamined) {

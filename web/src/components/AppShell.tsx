@@ -10,6 +10,8 @@ import { listen, onFileDrop } from '../shell';
 import type { Unlisten } from '../shell';
 import { activeTabPath, createLoadFile } from '../app/loadFile';
 import type { LoadFile } from '../app/loadFile';
+import { createLaunchFiles } from '../app/launchFiles';
+import type { LaunchFiles } from '../app/launchFiles';
 import { createWatcher, followActiveTab } from '../app/watcher';
 import type { Watcher } from '../app/watcher';
 import { openAssociatedFile, openDroppedFile, reloadChangedFile } from '../app/nativeEvents';
@@ -29,6 +31,7 @@ import { WelcomeScreen } from './WelcomeScreen';
 interface Doors {
   watcher: Watcher;
   loadFile: LoadFile;
+  launchFiles: LaunchFiles;
   events: NativeEventDeps;
 }
 
@@ -36,7 +39,8 @@ function createDoors(): Doors {
   const state = useAppStore.getState;
   const watcher = createWatcher(nativeBridge);
   const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
-  return { watcher, loadFile, events: { state, native: nativeBridge, loadFile } };
+  const launchFiles = createLaunchFiles(loadFile, nativeBridge);
+  return { watcher, loadFile, launchFiles, events: { state, native: nativeBridge, loadFile } };
 }
 
 /** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
@@ -66,7 +70,7 @@ export function AppShell() {
   recentFilesSync();
   documentRenderer();
 
-  const [{ watcher, loadFile, events }] = useState(createDoors);
+  const [{ watcher, loadFile, launchFiles, events }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
   const askedForLaunchFile = useRef(false);
 
@@ -80,24 +84,22 @@ export function AppShell() {
   useEffect(() => {
     const regs = registrations();
     regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload, events)));
-    regs.keep(listen<unknown>('file-association-open', (e) => openAssociatedFile(e.payload, events)));
+    regs.keep(
+      listen<unknown>('file-association-open', (e) =>
+        openAssociatedFile(e.payload, { ...events, loadFile: launchFiles.open }),
+      ),
+    );
     regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
     return regs.undo;
-  }, [events]);
+  }, [events, launchFiles]);
 
   useEffect(() => {
-    // Asked once, after the stored recent files are back, so the launch file heads that list.
+    // Asked after the stored recent files are back, so the launch file heads that list; every
+    // file kept by then (later launches while the page started) opens after it.
     if (askedForLaunchFile.current) return;
     askedForLaunchFile.current = true;
-    settingsLoaded
-      .then(() => nativeBridge.getInitialFile())
-      .then(
-        (path) => {
-          if (typeof path === 'string' && path !== '') void loadFile(path);
-        },
-        () => undefined,
-      );
-  }, [loadFile]);
+    void settingsLoaded.then(() => launchFiles.openKept());
+  }, [launchFiles]);
 
   useEffect(() => {
     void followActiveTab(activeTabPath(useAppStore.getState()), watcher);
