@@ -9,6 +9,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libasio-dev libbrotli-dev libicu-dev libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick xdg-utils desktop-file-utils shared-mime-info dbus
+  # The Windows cross-build (GoogleTest from its source package) and Wine to run its suites.
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 # Node and npm may come from another packaging than Debian's; only ask for them when absent.
 command -v node >/dev/null || packages+=(nodejs)

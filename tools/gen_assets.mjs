@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import crypto from 'node:crypto';
+import { cppString } from './cpp_text.mjs';
 
 const MASK64 = (1n << 64n) - 1n;
 
@@ -74,18 +75,6 @@ function walk(dir) {
   });
 }
 
-// A C++ string literal for any text: printable ASCII as is, every other byte as an octal escape.
-function cppString(text) {
-  let out = '"';
-  for (const byte of Buffer.from(text, 'utf8')) {
-    const c = String.fromCharCode(byte);
-    if (c === '"' || c === '\\') out += '\\' + c;
-    else if (byte >= 0x20 && byte < 0x7f) out += c;
-    else out += '\\' + byte.toString(8).padStart(3, '0');
-  }
-  return out + '"';
-}
-
 // A std::array definition; numbers go sixteen to a line, anything else one to a line.
 function cppArray(type, name, items) {
   if (items.length === 0) return `const std::array<${type}, 0> ${name} = {};`;
@@ -136,9 +125,12 @@ function generate(dist, outDir) {
   fs.writeFileSync(binPath, Buffer.concat(chunks));
   fs.writeFileSync(
     path.join(outDir, 'embedded_assets.S'),
-    `    .section .rodata\n    .global nerith_embedded_blob\n    .balign 16\nnerith_embedded_blob:\n` +
+    // Preprocessed, so that one file serves ELF and PE objects.
+    `#if defined(_WIN32)\n    .section .rdata,"dr"\n#else\n    .section .rodata\n#endif\n` +
+      `    .global nerith_embedded_blob\n    .balign 16\nnerith_embedded_blob:\n` +
       `    .incbin "${binPath.replaceAll('\\', '/')}"\n    .global nerith_embedded_blob_end\n` +
-      `nerith_embedded_blob_end:\n    .byte 0\n    .section .note.GNU-stack,"",@progbits\n`,
+      `nerith_embedded_blob_end:\n    .byte 0\n` +
+      `#if defined(__ELF__)\n    .section .note.GNU-stack,"",@progbits\n#endif\n`,
   );
 
   const pageLists = pages.map((p, i) => cppArray('std::string_view', `kPageHashes${i}`, p.hashes.map(cppString)));

@@ -4,6 +4,7 @@
 #include "commands/markdown_path.h"
 #include "commands/path_text.h"
 #include "shell/file_dialog.h"
+#include "shell/path_utf8.h"
 
 namespace nerith::commands {
 namespace {
@@ -41,7 +42,7 @@ Result<Json> save_markdown_dialog(shell::App& app, const std::string& suggested_
   if (!path) return make_error("save path: " + path.error());
   std::filesystem::path target = *path;
   if (!path_extension(target)) target = path_set_extension(target, "md");
-  if (auto written = write_file(target.native(), content); !written)
+  if (auto written = write_file(shell::path_to_utf8(target), content); !written)
     return make_error("write saved markdown: " + written.error());
   return Json{{"path", path_to_lossy_string(target)}};
 }

@@ -1,12 +1,10 @@
 #include "commands/document_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
-#include <cerrno>
-
-#include "shell/platform/linux/unique_fd.h"
+#include "shell/file_io.h"
+#include "shell/path_utf8.h"
 #include "shell/system_error.h"
 
 namespace nerith::commands {
@@ -18,55 +16,25 @@ bool has_nul(const std::string& path) { return path.find('\0') != std::string::n
 
 Result<std::string> read_file(const std::string& path) {
   if (has_nul(path)) return make_error(kNulInPathText);
-  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return make_error(os_error_text(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return make_error(os_error_text(errno));
-  // A FIFO, socket or device has no end to read to; a folder fails below with the system's text.
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    return make_error("not a regular file: " + path);
-  std::string text;
-  if (st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(os_error_text(errno));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  if (!is_valid_utf8(text)) return make_error("stream did not contain valid UTF-8");
+  auto text = shell::read_whole_file(shell::path_from_utf8(path));
+  if (!text) return text;
+  if (!is_valid_utf8(*text)) return make_error("stream did not contain valid UTF-8");
   return text;
 }
 
 Status write_file(const std::string& path, const std::string& content) {
   if (has_nul(path)) return make_error(kNulInPathText);
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return make_error(os_error_text(errno));
-  size_t written = 0;
-  while (written < content.size()) {
-    ssize_t n = ::write(fd.get(), content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(os_error_text(errno));
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (fd.close() != 0) return make_error(os_error_text(errno));
-  return {};
+  return shell::write_whole_file(shell::path_from_utf8(path), content);
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st {};
-  return !has_nul(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return !has_nul(path) && std::filesystem::is_regular_file(shell::path_from_utf8(path), ec);
 }
 
 bool path_exists(const std::string& path) {
-  struct stat st {};
-  return !has_nul(path) && ::stat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return !has_nul(path) && std::filesystem::exists(shell::path_from_utf8(path), ec);
 }
 
 Result<Json> translate_selection(const std::string&, const std::string&, const std::string&,

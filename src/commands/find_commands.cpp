@@ -6,6 +6,7 @@
 
 #include "commands/name_rules.h"
 #include "commands/path_text.h"
+#include "shell/path_utf8.h"
 #include "shell/system_error.h"
 
 namespace nerith::commands {
@@ -24,7 +25,7 @@ bool name_matches(std::string_view entry, std::string_view wanted) {
 
 bool is_existing_folder(const fs::path& path) {
   // The system stops reading a path at a NUL, which would search some other folder.
-  if (path.native().find('\0') != std::string::npos) return false;
+  if (path.native().find(fs::path::value_type{}) != fs::path::string_type::npos) return false;
   std::error_code ec;
   return fs::is_directory(path, ec);
 }
@@ -47,19 +48,24 @@ std::optional<fs::path> search_path_by_name(const fs::path& folder, const std::s
   std::error_code ec;
   fs::directory_iterator listing(folder, ec);
   if (ec) return std::nullopt;
-  std::vector<fs::path> entries = list_dir_paths(std::move(listing));
+  struct Entry {
+    std::string name;  // UTF-8
+    fs::path path;
+  };
+  std::vector<Entry> entries;
+  for (fs::path& path : list_dir_paths(std::move(listing)))
+    entries.push_back({shell::path_to_utf8(path.filename()), std::move(path)});
   // Byte order of the names keeps the result the same whatever order the system lists in.
-  std::stable_sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
-    return a.filename().native() < b.filename().native();
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
-  for (const fs::path& entry : entries) {
+  for (const Entry& entry : entries) {
     ++visited;
-    if (name_matches(entry.filename().native(), name)) return entry;
+    if (name_matches(entry.name, name)) return entry.path;
   }
-  for (const fs::path& entry : entries) {
-    if (!is_existing_folder(entry)) continue;
-    if (auto hit = search_path_by_name(entry, name, depth + 1, visited)) return hit;
+  for (const Entry& entry : entries) {
+    if (!is_existing_folder(entry.path)) continue;
+    if (auto hit = search_path_by_name(entry.path, name, depth + 1, visited)) return hit;
   }
   return std::nullopt;
 }
@@ -73,7 +79,7 @@ Result<std::optional<std::string>> find_path_by_name(const std::vector<std::stri
   uint64_t visited = 0;
   const size_t count = std::min(roots.size(), MAX_SEARCH_ROOTS);
   for (size_t i = 0; i < count; ++i) {
-    const fs::path root(roots[i]);
+    const fs::path root = shell::path_from_utf8(roots[i]);
     if (!is_existing_folder(root)) continue;
     if (auto hit = search_path_by_name(root, wanted, 0, visited))
       return std::optional<std::string>(path_to_lossy_string(*hit));

@@ -1,17 +1,18 @@
 #include "commands/open_commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "commands/name_rules.h"
 #include "commands/path_text.h"
+#include "shell/path_utf8.h"
 #include "shell/system_error.h"
 
 namespace nerith::commands {
 
 bool is_blocked_extension(std::string_view path) {
-  auto extension = path_extension(path);
+  auto extension = path_extension(shell::path_from_utf8(path));
   if (!extension || !is_valid_utf8(*extension)) return false;
   const std::string lowered = ascii_lower(*extension);
   return std::find(BLOCKED_EXTENSIONS.begin(), BLOCKED_EXTENSIONS.end(), lowered) !=
@@ -26,14 +27,19 @@ Status open_with_shell(const std::string& path, shell::Launcher& launcher) {
 
 Status open_local_path(const std::string& path, shell::Launcher& launcher) {
   const std::string trimmed = trim_unicode_white_space(path);
-  struct stat info;
+  namespace fs = std::filesystem;
+  std::error_code ec;
   // A NUL ends the path for the system, which would then test and open some other file.
-  if (trimmed.find('\0') != std::string::npos || ::stat(trimmed.c_str(), &info) != 0)
-    return make_error("path does not exist: " + trimmed);
+  const fs::file_status info = trimmed.find('\0') != std::string::npos
+                                   ? fs::file_status(fs::file_type::not_found)
+                                   : fs::status(shell::path_from_utf8(trimmed), ec);
+  if (!fs::exists(info)) return make_error("path does not exist: " + trimmed);
   // Programs here rarely carry an extension, so a regular file that may be executed is refused
   // like the blocked types: opening it could run it.
+  constexpr fs::perms kAnyExecute =
+      fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   const bool executable_file =
-      S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+      fs::is_regular_file(info) && (info.permissions() & kAnyExecute) != fs::perms::none;
   if (executable_file || is_blocked_extension(trimmed))
     return make_error("Refused to launch an executable from a document link: " + trimmed +
                       ". Open it from your file manager if you trust it.");

@@ -1,16 +1,24 @@
 #include "commands/path_text.h"
 
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include "commands/markdown_path.h"
-#include "shell/system_error.h"
+#include "shell/path_utf8.h"
+#include "shell/unicode_text.h"
+#include "shell/utf8.h"
 
 namespace nerith::commands {
 namespace {
 
-bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+bool is_white_space(const shell::Utf8Step& step) {
+  return step.well_formed && shell::is_unicode_white_space(step.code_point);
+}
+
+size_t last_separator_before(const std::string& text, size_t end) {
+  while (end > 0) {
+    if (shell::is_path_separator(text[end - 1])) return end - 1;
+    --end;
+  }
+  return std::string::npos;
+}
 
 // Where the last named component of a native path lies: trailing separators and "." components
 // after the first are not names ("notes/" and "notes/." both end in "notes").
@@ -22,9 +30,9 @@ struct Component {
 std::optional<Component> last_component(const std::string& text) {
   size_t end = text.size();
   for (;;) {
-    while (end > 0 && text[end - 1] == '/') --end;
+    while (end > 0 && shell::is_path_separator(text[end - 1])) --end;
     if (end == 0) return std::nullopt;  // empty, or only a root
-    const size_t slash = text.rfind('/', end - 1);
+    const size_t slash = last_separator_before(text, end);
     const size_t begin = slash == std::string::npos ? 0 : slash + 1;
     const std::string_view name(text.data() + begin, end - begin);
     if (name == "." && begin > 0) {
@@ -46,25 +54,19 @@ std::optional<size_t> extension_dot(const std::string& text, const Component& c)
 }  // namespace
 
 std::string trim_unicode_white_space(std::string_view text) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t begin = 0;
-  while (begin < length) {
-    int32_t next = begin;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (!is_white_space(c)) break;
-    begin = next;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const shell::Utf8Step step = shell::utf8_next(text, begin);
+    if (!is_white_space(step)) break;
+    begin += step.length;
   }
-  int32_t end = length;
+  size_t end = text.size();
   while (end > begin) {
-    int32_t previous = end;
-    UChar32 c;
-    U8_PREV(s, begin, previous, c);
-    if (!is_white_space(c)) break;
-    end = previous;
+    const shell::Utf8Step step = shell::utf8_previous(text.substr(begin), end - begin);
+    if (!is_white_space(step)) break;
+    end -= step.length;
   }
-  return std::string(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
+  return std::string(text.substr(begin, end - begin));
 }
 
 std::string default_save_name(std::string_view suggestion) {
@@ -75,7 +77,7 @@ std::string default_save_name(std::string_view suggestion) {
 }
 
 std::optional<std::string> path_extension(const std::filesystem::path& path) {
-  const std::string& text = path.native();
+  const std::string text = shell::path_to_utf8(path);
   const auto component = last_component(text);
   if (!component) return std::nullopt;
   const auto dot = extension_dot(text, *component);
@@ -85,7 +87,7 @@ std::optional<std::string> path_extension(const std::filesystem::path& path) {
 
 std::filesystem::path path_set_extension(const std::filesystem::path& path,
                                          std::string_view extension) {
-  const std::string& text = path.native();
+  const std::string text = shell::path_to_utf8(path);
   const auto component = last_component(text);
   if (!component) return path;
   std::string result = text.substr(0, extension_dot(text, *component).value_or(component->end));
@@ -93,17 +95,11 @@ std::filesystem::path path_set_extension(const std::filesystem::path& path,
     result += '.';
     result += extension;
   }
-  return result;
+  return shell::path_from_utf8(result);
 }
 
 std::string path_to_lossy_string(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  if (is_valid_utf8(bytes)) return bytes;
-  // ICU substitutes U+FFFD for each maximal ill-formed subsequence.
-  std::string text;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-      .toUTF8String(text);
-  return text;
+  return shell::utf8_lossy(shell::path_to_utf8(path));
 }
 
 }  // namespace nerith::commands

@@ -1,8 +1,5 @@
 #include "lib/startup.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,12 +7,13 @@
 
 #include "commands/initial_file_state.h"
 #include "commands/markdown_path.h"
-#include "shell/system_error.h"
 #include "commands/watch_commands.h"
 #include "context/app_context.h"
 #include "shell/event_loop.h"
 #include "shell/facilities.h"
 #include "shell/launch_options.h"
+#include "shell/named_thread.h"
+#include "shell/system_error.h"
 #include "shell/window.h"
 
 namespace nerith {
@@ -32,42 +30,26 @@ bool snap_is_set() {
   return value != nullptr && is_valid_utf8(value);
 }
 
-struct ContextJob {
-  std::optional<Result<AppContext>> result;
-};
-
-void* build_context_thread(void* data) {
-  auto* job = static_cast<ContextJob*>(data);
-  pthread_setname_np(pthread_self(), "gen-app-context");
-  try {
-    job->result.emplace(build_app_context(shell::embedded_asset_table()));
-  } catch (...) {
-    // Left empty: the joining thread reports the failure.
-  }
-  return nullptr;
-}
-
 // Builds the context on a thread of its own with an 8 MiB stack, as its constants are large.
 AppContext build_context_or_exit() {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-  ContextJob job;
-  pthread_t thread;
-  int rc = pthread_create(&thread, &attr, build_context_thread, &job);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n",
-                 os_error_text(rc).c_str());
+  std::optional<Result<AppContext>> result;
+  auto started = shell::run_on_named_thread("gen-app-context", 8 * 1024 * 1024, [&] {
+    try {
+      result.emplace(build_app_context(shell::embedded_asset_table()));
+    } catch (...) {
+      // Left empty: the joining thread reports the failure.
+    }
+  });
+  if (!started) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", started.error().c_str());
     std::exit(101);
   }
-  pthread_join(thread, nullptr);
-  if (!job.result || !job.result->ok()) {
+  if (!result || !result->ok()) {
     std::fprintf(stderr, "failed to create the generated application context%s%s\n",
-                 job.result ? ": " : "", job.result ? job.result->error().c_str() : "");
+                 result ? ": " : "", result ? result->error().c_str() : "");
     std::exit(101);
   }
-  return std::move(*job.result).value();
+  return std::move(*result).value();
 }
 
 }  // namespace

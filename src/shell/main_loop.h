@@ -1,6 +1,7 @@
 #pragma once
-// Hand-off to the main thread's GLib main context. Workers and watcher threads never touch GTK
-// or the web view; they post the work here instead.
+// Hand-off to the main thread's event loop (the GLib main context; a message-only window on
+// Windows). Workers and watcher threads never touch the window or the web view; they post the
+// work here instead.
 
 #include <functional>
 
@@ -13,6 +14,10 @@ void post_to_main(std::function<void()> work);
 void run_on_main_and_wait(std::function<void()> work);
 
 bool on_main_thread();
+
+// Main thread: handles what is already pending on the loop and returns without waiting, for a
+// caller that drives the loop itself (the native suites).
+void iterate_main_loop();
 
 // Records the calling thread as the main thread; the event loop calls it before anything else.
 void mark_main_thread();

@@ -1,15 +1,8 @@
 #include "shell/system_error.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace nerith {
-
-std::string os_error_text(int code) {
-  char buffer[256];
-  // GNU strerror_r returns the message, which may or may not live in buffer.
-  const char* message = strerror_r(code, buffer, sizeof buffer);
-  return std::string(message) + " (os error " + std::to_string(code) + ")";
-}
 
 bool is_valid_utf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());

@@ -1,7 +1,6 @@
 // The settings store: JSON files of keys and values in the per-user data folder named by the
 // identifier. The page loads a file once and gets a resource id; reads and changes work on the
 // copy in memory (main thread), loading and saving touch the disk on a worker.
-#include <glib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "shell/atomic_file.h"
 #include "shell/facilities.h"
 #include "shell/facilities/facility_args.h"
+#include "shell/user_data_folder.h"
 
 namespace nerith::shell {
 namespace {
@@ -44,7 +44,7 @@ Registry registry(App& app) {
 }
 
 fs::path data_folder(const App& app) {
-  return fs::path(g_get_user_data_dir()) / app.context().config.identifier;
+  return user_data_folder() / app.context().config.identifier;
 }
 
 // Store names come from the page: they must stay inside the data folder.

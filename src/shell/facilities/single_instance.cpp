@@ -1,7 +1,5 @@
 #include "shell/single_instance.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -2,8 +2,6 @@
 // In-process stand-ins for the parts of the shell that need a display: a window that records
 // the events delivered to its page, a reply sink that records the answer, and a main-loop pump.
 
-#include <glib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,12 +9,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell/app.h"
-#include "support/temp_dir.h"
+#include "shell/main_loop.h"
 #include "shell/window.h"
+#include "support/temp_dir.h"
 
 namespace nerith::testing {
 
@@ -72,13 +72,13 @@ inline PendingCall make_call(std::string command, Json args) {
                      std::move(future)};
 }
 
-// Iterates the default main context until `done` holds or the deadline passes.
+// Iterates the main thread's loop until `done` holds or the deadline passes.
 inline bool pump_until(const std::function<bool()>& done,
                        std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
+    shell::iterate_main_loop();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;

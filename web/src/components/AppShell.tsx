@@ -14,7 +14,7 @@ import { createLaunchFiles } from '../app/launchFiles';
 import type { LaunchFiles } from '../app/launchFiles';
 import { createWatcher, followActiveTab } from '../app/watcher';
 import type { Watcher } from '../app/watcher';
-import { openAssociatedFile, openDroppedFile, reloadChangedFile } from '../app/nativeEvents';
+import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/nativeEvents';
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
@@ -33,6 +33,7 @@ interface Doors {
   loadFile: LoadFile;
   launchFiles: LaunchFiles;
   events: NativeEventDeps;
+  reloadChangedFile: (payload: unknown) => Promise<void>;
 }
 
 function createDoors(): Doors {
@@ -40,7 +41,8 @@ function createDoors(): Doors {
   const watcher = createWatcher(nativeBridge);
   const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
   const launchFiles = createLaunchFiles(loadFile, nativeBridge);
-  return { watcher, loadFile, launchFiles, events: { state, native: nativeBridge, loadFile } };
+  const events = { state, native: nativeBridge, loadFile };
+  return { watcher, loadFile, launchFiles, events, reloadChangedFile: createFileReloader(events) };
 }
 
 /** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
@@ -70,7 +72,7 @@ export function AppShell() {
   recentFilesSync();
   documentRenderer();
 
-  const [{ watcher, loadFile, launchFiles, events }] = useState(createDoors);
+  const [{ watcher, loadFile, launchFiles, events, reloadChangedFile }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
   const askedForLaunchFile = useRef(false);
 
@@ -83,7 +85,7 @@ export function AppShell() {
 
   useEffect(() => {
     const regs = registrations();
-    regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload, events)));
+    regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload)));
     regs.keep(
       listen<unknown>('file-association-open', (e) =>
         openAssociatedFile(e.payload, { ...events, loadFile: launchFiles.open }),
@@ -91,7 +93,7 @@ export function AppShell() {
     );
     regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
     return regs.undo;
-  }, [events, launchFiles]);
+  }, [events, launchFiles, reloadChangedFile]);
 
   useEffect(() => {
     // Asked after the stored recent files are back, so the launch file heads that list; every

@@ -8,8 +8,8 @@
 
 #include "shell/app.h"
 #include "shell/file_dialog.h"
-#include "shell/gobject_ptr.h"
 #include "shell/main_loop.h"
+#include "shell/platform/linux/gobject_ptr.h"
 
 namespace nerith::shell {
 namespace {

@@ -18,8 +18,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "shell/system_error.h"
 #include "shell/file_watcher.h"
+#include "shell/system_error.h"
 
 namespace nerith::shell {
 namespace fs = std::filesystem;
@@ -233,22 +233,5 @@ std::optional<WatchError> watch_path_nonrecursive(FileWatcher& watcher, const fs
 }
 
 void drop_file_watcher(FileWatcherHandle watcher) { watcher.reset(); }
-
-std::string watcher_error_text(const WatchError& error) {
-  std::string text = error.message;
-  if (error.paths.empty()) return text;
-  text += " about [";
-  for (size_t i = 0; i < error.paths.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += '"';
-    for (char c : error.paths[i].native()) {
-      if (c == '\\') text += '\\';
-      text += c;
-    }
-    text += '"';
-  }
-  text += ']';
-  return text;
-}
 
 }  // namespace nerith::shell

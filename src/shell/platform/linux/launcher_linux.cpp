@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 
-#include "shell/gobject_ptr.h"
 #include "shell/launcher.h"
+#include "shell/platform/linux/gobject_ptr.h"
 
 namespace nerith::shell {
 namespace {

@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/system_error.h"
 #include "context/build_settings.h"
 #include "shell/json.h"
-#include "shell/registry.h"
 #include "shell/platform/linux/unique_fd.h"
+#include "shell/registry.h"
+#include "shell/system_error.h"
+#include "shell/user_data_folder.h"
 
 namespace nerith::shell {
 namespace fs = std::filesystem;
@@ -188,8 +189,7 @@ std::unique_ptr<Registry> open_key_store(fs::path file) {
 }
 
 std::unique_ptr<Registry> open_user_registry() {
-  return open_key_store(fs::path(g_get_user_data_dir()) / build_settings::kIdentifier /
-                        "registry.json");
+  return open_key_store(user_data_folder() / build_settings::kIdentifier / "registry.json");
 }
 
 }  // namespace nerith::shell

@@ -1,0 +1,8 @@
+// Stub until the Win32 back end lands: tells the desktop nothing.
+#include "shell/association.h"
+
+namespace nerith::shell {
+
+void notify_association_changed(const std::string&) {}
+
+}  // namespace nerith::shell

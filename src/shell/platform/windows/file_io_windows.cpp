@@ -1,0 +1,51 @@
+#include <windows.h>
+
+#include "shell/file_io.h"
+#include "shell/platform/windows/unique_handle.h"
+#include "shell/system_error.h"
+
+namespace nerith::shell {
+namespace {
+
+Error last_error() { return make_error(os_error_text(static_cast<int>(GetLastError()))); }
+
+// Others may go on reading, writing, renaming and deleting the file meanwhile, as an editor
+// that saves while we read expects.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return last_error();
+  std::string text;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+    text.reserve(static_cast<size_t>(size.QuadPart));
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) return last_error();
+    if (n == 0) break;
+    text.append(buffer, n);
+  }
+  return text;
+}
+
+Status write_whole_file(const std::filesystem::path& path, std::string_view content) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return last_error();
+  while (!content.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(file.get(), content.data(), chunk, &n, nullptr)) return last_error();
+    content.remove_prefix(n);
+  }
+  // Closing is where a delayed write failure would show.
+  if (!CloseHandle(file.release())) return last_error();
+  return {};
+}
+
+}  // namespace nerith::shell
