@@ -3,6 +3,6 @@
 
 namespace nerith::shell {
 
-void notify_association_changed(const std::string&) {}
+Status notify_association_changed(const std::string&) { return {}; }
 
 }  // namespace nerith::shell
