@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { baseEnv, exe, launch, runDirect, waitFor } from './lib/harness.mjs';
+import { baseEnv, exe, launch, privateDisplay, runDirect, waitFor } from './lib/harness.mjs';
 import { readerHome, writeDocument } from './lib/view.mjs';
 
 const IDENTIFIER = 'io.tarnhold.nerith';
@@ -69,21 +69,31 @@ test('closing the window while a file dialog is open ends the reader; the next l
 });
 
 test('with the guard impossible (runtime folder path too long) the reader starts and says why', async (t) => {
+  // A display of its own: the only window there can be this reader's.
+  const display = await privateDisplay(t);
   const home = readerHome();
   t.after(() => home.remove());
   const runtime = path.join(home.dir, 'r'.repeat(120));
   fs.mkdirSync(runtime, { mode: 0o700 });
   const reader = spawn(exe, [], {
-    env: baseEnv({ ...home.env, XDG_RUNTIME_DIR: runtime }),
+    env: baseEnv({ ...home.env, ...display.env, XDG_RUNTIME_DIR: runtime }),
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let said = '';
   reader.stderr.on('data', (d) => (said += d));
   t.after(() => reader.exitCode === null && reader.kill('SIGTERM'));
-  await waitFor(() => windowsOf(reader.pid).some((id) => windowName(id) === 'Nerith'), { what: 'the window' }).catch(
-    (e) => assert.fail(`${e.message}; exit code ${reader.exitCode}; said: ${said}`),
-  );
+  const fail = (e) => assert.fail(`${e.message}; exit code ${reader.exitCode}; said: ${said}`);
+  await waitFor(() => /running without it/.test(said), { what: 'the reason on stderr' }).catch(fail);
   assert.match(said, /single-instance guard: socket path too long: .*; running without it/);
+  const shown = () => {
+    try {
+      return display.x('xdotool', 'search', '--onlyvisible', '--name', '^Nerith$').trim() !== '';
+    } catch {
+      return false;
+    }
+  };
+  await waitFor(shown, { what: 'the window' }).catch(fail);
+  assert.equal(reader.exitCode, null);
 });
 
 test('a later launch passes its activation token to the window it raises', async (t) => {

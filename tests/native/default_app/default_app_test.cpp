@@ -338,13 +338,15 @@ class AssociationTest : public ::testing::Test {
   inline static testing::ScopedEnv* env_ = nullptr;
   const ScratchDir& home = *home_;
   fs::path entry = home / "data" / "applications" / "io.tarnhold.nerith.desktop";
+  // GIO takes an entry only when its program exists.
+  testing::RecordingProgram program{home, "opt/Nerith Lite/nerith"};
   std::error_code ec_;
 };
 
 TEST_F(AssociationTest, InstallsEntryAndMakesItDefaultForMarkdown) {
   if (!testing::has_program("xdg-mime")) GTEST_SKIP() << "xdg-mime is missing";
 
-  ASSERT_TRUE(shell::notify_association_changed("/opt/Nerith Lite/nerith"));
+  ASSERT_TRUE(shell::notify_association_changed(program.path().string()));
 
   ASSERT_TRUE(fs::exists(entry));
   EXPECT_EQ(recorded_default(), "io.tarnhold.nerith.desktop");
@@ -381,7 +383,7 @@ TEST_F(AssociationTest, EntryStartsExactlyTheRegisteredProgramWithTheFile) {
 // The XDG tools once made the default; without them nothing changed and success was replied.
 TEST_F(AssociationTest, WithoutTheXdgToolsOnThePathTheDefaultIsStillMade) {
   testing::ScopedEnv no_tools{{"PATH", (home / "empty-bin").string()}};
-  auto done = shell::notify_association_changed("/opt/nerith");
+  auto done = shell::notify_association_changed(program.path().string());
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(recorded_default(), "io.tarnhold.nerith.desktop");
 }
@@ -403,7 +405,7 @@ TEST_P(RefusedAssociation, IsTheCommandsErrorAndRecordsNoDefault) {
   if (row.needs_unprivileged && ::geteuid() == 0) GTEST_SKIP() << "root writes read-only folders";
   const fs::path applications = home / "data" / "applications";
   row.refuse(applications);
-  auto done = shell::notify_association_changed("/opt/nerith");
+  auto done = shell::notify_association_changed(program.path().string());
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().substr(0, row.error_start.size()), row.error_start) << done.error();
   EXPECT_EQ(recorded_default(), "");
