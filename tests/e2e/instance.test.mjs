@@ -97,20 +97,27 @@ test('with the guard impossible (runtime folder path too long) the reader starts
 });
 
 test('a later launch passes its activation token to the window it raises', async (t) => {
+  // A display of its own: the only "Nerith" window there is this reader's.
+  const display = await privateDisplay(t);
   const home = readerHome();
   t.after(() => home.remove());
-  const s = await launch({ home });
+  const s = await launch({ home, env: display.env });
   t.after(() => s.close());
-  const reader = children(s.driver.pid)[0];
-  const window = await waitFor(() => windowsOf(reader).find((id) => windowName(id) === 'Nerith'), {
-    what: 'the window',
-  });
+  const window = await waitFor(
+    () => {
+      try {
+        return display.x('xdotool', 'search', '--onlyvisible', '--name', '^Nerith$').trim().split('\n')[0];
+      } catch {
+        return null;
+      }
+    },
+    { what: 'the window' },
+  );
   const file = writeDocument(home, 'raised.md', '# Raised\n');
-  const later = await runDirect([file], { home, env: { DESKTOP_STARTUP_ID: 'e2e-launcher-7' } });
+  const later = await runDirect([file], { home, env: { ...display.env, DESKTOP_STARTUP_ID: 'e2e-launcher-7' } });
   assert.equal(later.code, 0, later.out);
   await waitFor(async () => (await shownHeading(s)) === 'Raised', { what: 'the handed-over file' });
-  const property = execFileSync('xprop', ['-id', window, '_NET_STARTUP_ID']).toString();
-  assert.match(property, /"e2e-launcher-7"/);
+  assert.match(display.x('xprop', '-id', window, '_NET_STARTUP_ID'), /"e2e-launcher-7"/);
 });
 
 test('a storm of later launches while the reader starts ends with one tab per file, the launch file first', async (t) => {
