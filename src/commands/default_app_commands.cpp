@@ -102,8 +102,7 @@ Status register_default_app(Registry& registry, const AssociationNotifier& notif
   NERITH_STEP(registry.reg_set_string(registered_apps->get(), "Nerith", kCapabilitiesPath),
               "set RegisteredApplications");
 
-  notify(exe_text);
-  return {};
+  return notify(exe_text);
 }
 
 Status open_default_apps_settings(shell::App&) {

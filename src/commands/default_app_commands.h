@@ -13,8 +13,9 @@ namespace nerith::commands {
 
 inline constexpr std::string_view MARKDOWN_PROG_ID = "Nerith.Markdown";
 
-// Told the registered program's path once every key and value is written.
-using AssociationNotifier = std::function<void(const std::string& exe_path)>;
+// Told the registered program's path once every key and value is written; its failure is the
+// command's reply.
+using AssociationNotifier = std::function<Status(const std::string& exe_path)>;
 
 // Writes the registration into `registry`; the first failing step ends it with that step's
 // error, keeping what was written before.

@@ -38,8 +38,8 @@ Result<std::array<std::string, N>> strings(const Invocation& call,
   return values;
 }
 
-#define NERITH_TRY_ARGS(var, expr)                  \
-  auto var = (expr);                                \
+#define NERITH_TRY_ARGS(var, expr) \
+  auto var = (expr);               \
   if (!var) return make_error(var.error())
 
 Result<Json> run_async_command(App& app, const Invocation& call) {
@@ -92,19 +92,18 @@ Result<Json> run_async_command(App& app, const Invocation& call) {
                                         shell::command_arg_state<commands::WatcherState>(app)));
   }
   if (name == "unwatch_file") {
-    return null_or(
-        commands::unwatch_file(shell::command_arg_state<commands::WatcherState>(app)));
+    return null_or(commands::unwatch_file(shell::command_arg_state<commands::WatcherState>(app)));
   }
   // translate_selection
-  NERITH_TRY_ARGS(a, strings<6>(call, {"text", "context", "envVarName", "endpoint", "model",
-                                       "prompt"}));
+  NERITH_TRY_ARGS(
+      a, strings<6>(call, {"text", "context", "envVarName", "endpoint", "model", "prompt"}));
   return commands::translate_selection((*a)[0], (*a)[1], (*a)[2], (*a)[3], (*a)[4], (*a)[5]);
 }
 
 constexpr std::array<std::string_view, 12> kAsyncCommands = {
-    "read_file",        "write_file",           "file_exists",      "path_exists",
-    "open_local_path",  "find_path_by_name",    "open_file_dialog", "save_markdown_dialog",
-    "get_initial_file", "watch_file",           "unwatch_file",     "translate_selection"};
+    "read_file",        "write_file",        "file_exists",      "path_exists",
+    "open_local_path",  "find_path_by_name", "open_file_dialog", "save_markdown_dialog",
+    "get_initial_file", "watch_file",        "unwatch_file",     "translate_selection"};
 
 }  // namespace
 
@@ -118,15 +117,21 @@ bool dispatch_command(App& app, Invocation& call) {
   for (auto candidate : kAsyncCommands) known = known || candidate == name;
   if (!known) return false;
 
+  // A dialog waits for the user, as long as they like, so it never holds a worker.
+  const bool waits_on_user = name == "open_file_dialog" || name == "save_markdown_dialog";
   // The task owns the call; std::function needs a copyable callable, hence the shared owner.
   auto owned = std::make_shared<Invocation>(std::move(call));
-  shell::spawn_command_task(app, [&app, owned] {
+  auto task = [&app, owned] {
     try {
       owned->answer(run_async_command(app, *owned));
     } catch (const std::exception& e) {
       owned->reject(std::string("command ") + owned->command() + " failed: " + e.what());
     }
-  });
+  };
+  if (waits_on_user)
+    shell::spawn_blocking_command_task(app, std::move(task));
+  else
+    shell::spawn_command_task(app, std::move(task));
   return true;
 }
 

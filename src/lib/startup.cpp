@@ -100,11 +100,7 @@ void on_second_instance(shell::App& app, std::vector<std::string> args, std::str
 }
 
 void handle_open_file(shell::App& app, std::string path) {
-  auto& state = shell::managed_state_get<commands::InitialFileState>(app);
-  {
-    std::lock_guard lock(state.mutex);
-    state.path = path;
-  }
+  commands::keep_initial_file(shell::managed_state_get<commands::InitialFileState>(app), path);
   shell::emit_to_all_webviews(app, "file-association-open", Json(path));
   auto window = shell::find_window_by_label(app, "main");
   if (!window) return;

@@ -30,13 +30,15 @@ void add_facility(AppBuilder& builder, Facility facility) {
 
 App::App(AppContext context, AppBuilder builder)
     : context_(std::move(context)),
-      runtime_(std::make_unique<Runtime>(std::max(2u, std::thread::hardware_concurrency()))),
+      runtime_(std::make_unique<Runtime>(builder.worker_threads ? builder.worker_threads
+                                                                : default_worker_threads())),
       states_(std::move(builder.states)),
       facilities_(std::move(builder.facilities)),
       dispatcher_(std::move(builder.dispatcher)),
       setup_(std::move(builder.setup)) {}
 
-App::~App() = default;
+// The runtime goes first: its tasks may still use the state and facilities until they end.
+App::~App() { runtime_.reset(); }
 
 void App::add_window(std::shared_ptr<Window> window) { windows_.push_back(std::move(window)); }
 
@@ -56,6 +58,12 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppContext context) {
       return make_error("start " + facility.name + ": " + started.error());
   }
   return app;
+}
+
+void stop_facilities(App& app) {
+  const auto& facilities = app.facilities();
+  for (auto it = facilities.rbegin(); it != facilities.rend(); ++it)
+    if (it->stop) it->stop(app);
 }
 
 namespace {
@@ -105,15 +113,27 @@ std::shared_ptr<Window> find_window_by_label(App& app, std::string_view label) {
   return app.window(label);
 }
 
-void spawn_command_task(App& app, std::function<void()> task) {
-  app.runtime().spawn([task = std::move(task)] {
+namespace {
+
+std::function<void()> guarded(std::function<void()> task) {
+  return [task = std::move(task)] {
     try {
       task();
     } catch (...) {
       // A task answers its own call; an escaped exception only ends the task. The call's
       // Invocation, destroyed during unwinding, still answers the page.
     }
-  });
+  };
+}
+
+}  // namespace
+
+void spawn_command_task(App& app, std::function<void()> task) {
+  app.runtime().spawn(guarded(std::move(task)));
+}
+
+void spawn_blocking_command_task(App& app, std::function<void()> task) {
+  app.runtime().spawn_blocking(guarded(std::move(task)));
 }
 
 }  // namespace nerith::shell

@@ -23,13 +23,15 @@ class App;
 class Window;
 class Runtime;
 
-// Decides whether a call of "<facility>|<command>" is handled by a facility; false = no such command.
+// Decides whether a call of "<facility>|<command>" is handled by a facility; false = no such
+// command.
 using FacilityHandler = std::function<bool(App&, const std::string& command, Invocation& call)>;
 
 struct Facility {
-  std::string name;                  // the part before "|" in the page's command names
+  std::string name;                   // the part before "|" in the page's command names
   std::function<Status(App&)> start;  // run by build_app, in registration order
   FacilityHandler handle;
+  std::function<void(App&)> stop;  // run once the event loop has ended, in reverse order
 };
 
 // Takes an application command (no "|" in its name). Returns false, leaving `call` untouched,
@@ -42,6 +44,7 @@ struct AppBuilder {
   std::vector<Facility> facilities;
   CommandDispatcher dispatcher;
   SetupHook setup;
+  unsigned worker_threads = 0;  // the runtime's pool; 0 = default_worker_threads()
 };
 
 AppBuilder app_builder_new();
@@ -102,6 +105,9 @@ T& managed_state_get(App& app) {
 // guard registered first may end a later launch here).
 Result<std::unique_ptr<App>> build_app(AppBuilder builder, AppContext context);
 
+// Tells the facilities that the event loop has ended, so that nothing waits on it any more.
+void stop_facilities(App& app);
+
 // Routes one page call: facility commands through the capability check, the rest to the
 // dispatcher. Every call is answered exactly once, whatever happens.
 void route_call(App& app, Invocation call, const CallOrigin& origin);
@@ -113,5 +119,8 @@ std::shared_ptr<Window> find_window_by_label(App& app, std::string_view label);
 
 // Starts work on the runtime's worker threads and returns at once; nobody waits for it.
 void spawn_command_task(App& app, std::function<void()> task);
+// The same for work that waits on the user (a dialog): it runs on a thread of its own, so that
+// however many such waits are open, the workers stay free for the other commands.
+void spawn_blocking_command_task(App& app, std::function<void()> task);
 
 }  // namespace nerith::shell

@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "shell/result.h"
+
 namespace nerith::shell {
 
 // Makes the registration of `exe_path` as the Markdown handler take effect for the desktop.
-// Reports nothing: the registration itself is already stored, and a desktop that does not
-// listen changes nothing about it.
-void notify_association_changed(const std::string& exe_path);
+// Fails with the step and its cause where the desktop's own records could not be changed, or
+// when afterwards the program is still not what the desktop opens Markdown files with; a
+// desktop that keeps no such records of its own (Windows reads the registry) reports success.
+Status notify_association_changed(const std::string& exe_path);
 
 }  // namespace nerith::shell

@@ -3,8 +3,10 @@
 // back end, and answered with the chosen entry or nothing when the user cancels. The back end is
 // the facility's managed state, so tests can put a scripted one in its place.
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -42,9 +44,36 @@ class FileDialogBackend {
   virtual std::optional<DialogPath> save_file(const FileDialogRequest& request) = 0;
 };
 
+// One shown dialog's answer on its way to the thread that waits for it; the first answer counts.
+class DialogAnswer {
+ public:
+  void give(std::optional<DialogPath> answer);
+  bool given() const;
+  std::optional<DialogPath> wait();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<std::optional<DialogPath>> answer_;
+};
+
+// The answers that open dialogs still owe. Once the event loop has ended no dialog can answer,
+// so every open one and every later one answers "cancelled" (nothing), and nobody waits for ever.
+class PendingDialogs {
+ public:
+  std::shared_ptr<DialogAnswer> open();
+  void cancel_all();
+
+ private:
+  std::mutex mutex_;
+  bool closed_ = false;
+  std::vector<std::weak_ptr<DialogAnswer>> open_;
+};
+
 // Managed state of the dialog facility.
 struct DialogState {
   std::shared_ptr<FileDialogBackend> backend;
+  std::shared_ptr<PendingDialogs> pending = std::make_shared<PendingDialogs>();
 };
 
 // The back end that shows this platform's own file chooser.

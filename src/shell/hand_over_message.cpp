@@ -6,6 +6,7 @@ namespace nerith::shell {
 
 std::string encode_hand_over(const HandOver& hand_over) {
   Json message = {{"cwd", hand_over.cwd}, {"args", hand_over.args}};
+  if (!hand_over.activation_token.empty()) message["activation"] = hand_over.activation_token;
   return message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -23,6 +24,9 @@ std::optional<HandOver> decode_hand_over(std::string_view received, bool& malfor
   hand_over.cwd = message["cwd"].get<std::string>();
   for (const auto& arg : message["args"])
     if (arg.is_string()) hand_over.args.push_back(arg.get<std::string>());
+  // Launches of builds that sent no token are still handed over.
+  if (auto token = message.find("activation"); token != message.end() && token->is_string())
+    hand_over.activation_token = token->get<std::string>();
   return hand_over;
 }
 

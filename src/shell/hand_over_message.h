@@ -1,7 +1,7 @@
 #pragma once
 // What a later launch sends the running instance, on whatever channel the platform's guard uses:
-// one line of JSON, {"cwd": ..., "args": [...]}, answered by one acknowledgement line once the
-// running instance has handled it.
+// one line of JSON, {"cwd": ..., "args": [...], "activation": ...} (the token only when the launch
+// has one), answered by one acknowledgement line once the running instance has handled it.
 
 #include <optional>
 #include <string>

@@ -16,6 +16,9 @@ class Window {
   virtual void deliver_event(const std::string& name, const std::string& payload_json) = 0;
   virtual Status unminimize() = 0;
   virtual Status set_focus() = 0;
+  // The desktop's activation token that the next set_focus presents the window with; empty for
+  // none. Windows that cannot use one ignore it.
+  virtual void set_activation_token(const std::string& /*token*/) {}
 };
 
 inline Status window_unminimize(Window& window) { return window.unminimize(); }

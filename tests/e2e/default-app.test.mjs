@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, makeHome, waitFor, baseEnv } from './lib/harness.mjs';
+import { baseEnv, exe, launch, makeHome, waitFor } from './lib/harness.mjs';
 
 const promptShown = (s) =>
   s.run(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Set as default Markdown viewer?'));
@@ -53,4 +53,50 @@ test('the first start offers the default-app prompt, accepting registers, the ne
     { what: 'the launch file' },
   );
   assert.equal(await promptShown(second), false);
+});
+
+// A reader whose PATH holds none of the XDG tools, as on a desktop that lacks them.
+function readerWithoutTools(home) {
+  const wrapper = path.join(home.dir, 'nerith-without-tools');
+  fs.writeFileSync(wrapper, `#!/bin/sh\nPATH="${path.join(home.dir, 'no-tools')}" exec "${exe}" "$@"\n`, { mode: 0o755 });
+  return wrapper;
+}
+
+const pressSetAsDefault = (s) =>
+  s.run(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Set as default').click());
+
+test('"Set as default" makes the reader the default without the XDG tools on the PATH', async (t) => {
+  const home = makeHome();
+  t.after(() => home.remove());
+  const s = await launch({ home, binary: readerWithoutTools(home) });
+  t.after(() => s.close());
+  await waitFor(() => promptShown(s), { what: 'the default-app prompt' });
+  await pressSetAsDefault(s);
+  await waitFor(async () => !(await promptShown(s)), { what: 'the prompt to close after "Done"' });
+  const handler = execFileSync('xdg-mime', ['query', 'default', 'text/markdown'], { env: baseEnv(home.env) })
+    .toString()
+    .trim();
+  assert.equal(handler, 'io.tarnhold.nerith.desktop');
+});
+
+test('when the desktop entry cannot be installed the prompt stays open and says why', async (t) => {
+  const home = makeHome();
+  t.after(() => home.remove());
+  // Where the applications folder belongs there is a file: nothing can be installed there.
+  fs.writeFileSync(path.join(home.env.XDG_DATA_HOME, 'applications'), 'not a folder');
+  const s = await launch({ home });
+  t.after(() => s.close());
+  await waitFor(() => promptShown(s), { what: 'the default-app prompt' });
+  await pressSetAsDefault(s);
+  const shown = await waitFor(
+    () => s.run(() => document.querySelector('p.text-red-600')?.textContent ?? ''),
+    { what: 'the error in the prompt' },
+  );
+  assert.match(shown, /^create .*applications: /);
+  assert.equal(await promptShown(s), true);
+  const data = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+  const stored = fs.existsSync(path.join(data, 'store.json'))
+    ? JSON.parse(fs.readFileSync(path.join(data, 'store.json'), 'utf8'))
+    : {};
+  assert.notDeepEqual(stored.hasPromptedDefault, { value: true });
 });

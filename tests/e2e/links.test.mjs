@@ -139,3 +139,23 @@ test('an image next to the document is shown and an anchor scrolls to its headin
   await clickLink(s, 'a[href="#intro"]');
   await waitFor(async () => (await top()) < 200, { what: 'the heading scrolled to the top' });
 });
+
+// The shell facility checks a "_blank" link's address on the main thread; a 30,000-character one
+// once overflowed its stack and killed the reader.
+test('a very long web link with target _blank is opened and the reader lives on', async (t) => {
+  const f = fixture();
+  const address = `https://example.test/${'a'.repeat(40000)}`;
+  const doc = path.join(f.home.files, 'long-link.md');
+  fs.writeFileSync(doc, `# Long\n\n<a href="${address}" target="_blank" id="long">a long link</a>\n`);
+  const s = await launch({ args: [doc], home: f.home, env: { NERITH_E2E_OPEN_LOG: f.openLog } });
+  t.after(async () => {
+    await s.close();
+    f.home.remove();
+  });
+  await waitFor(() => s.run(() => document.querySelector('.markdown-body a#long') !== null), { what: 'the link' });
+  await clickLink(s, 'a#long');
+  await waitFor(() => fs.existsSync(f.openLog) && fs.readFileSync(f.openLog, 'utf8').includes(`${address}\n`), {
+    what: 'the recorded address',
+  });
+  assert.deepEqual(await s.invoke('path_exists', { path: f.home.files }), { ok: true, value: true });
+});

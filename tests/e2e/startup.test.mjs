@@ -81,16 +81,72 @@ test('malformed messages are answered and the page keeps being served', async (t
       post(JSON.stringify({ args: {} })),
       post(42),
       post(JSON.stringify({ cmd: 'write_file', args: 'x' })),
-      post(JSON.stringify({ cmd: 'read_file', args: { path: 'x'.repeat(50 * 1024 * 1024) } })),
     ]);
   });
   for (const a of answers) assert.equal(a.ok, false, JSON.stringify(a).slice(0, 200));
   assert.match(answers[0].e, /invalid IPC message: not valid JSON/);
   assert.match(answers[1].e, /missing command name/);
   assert.match(answers[3].e, /missing required key path/);
-  assert.match(answers[4].e, /exceeds the limit/);
   assert.deepEqual(fs.readdirSync(home.files), []);
   assert.deepEqual(await s.invoke('path_exists', { path: home.files }), { ok: true, value: true });
+});
+
+// A message 5,000 levels deep once crashed the reader; one with 100,000 keys held its main thread
+// for minutes. Both are answered with an error while other calls go on being answered.
+test('a deep and a wide message are refused while the shell keeps answering', async (t) => {
+  const s = await launch();
+  t.after(() => s.close());
+  const answers = await s.run(async () => {
+    const post = (m) =>
+      window.webkit.messageHandlers.nerith.postMessage(m).then(
+        (v) => ({ ok: true, v }),
+        (e) => ({ ok: false, e: e instanceof Error ? e.message : String(e) }),
+      );
+    const deep = `{"cmd":"read_file","args":${'['.repeat(5000)}${']'.repeat(5000)}}`;
+    const wide = { cmd: 'read_file', args: {} };
+    for (let i = 0; i < 100000; i++) wide.args[`k${i}`] = i;
+    const version = JSON.stringify({ cmd: 'app|version', args: {} });
+    const deadline = new Promise((r) => setTimeout(() => r({ ok: false, e: 'no answer within 20 s' }), 20000));
+    const within = (p) => Promise.race([p, deadline]);
+    const [deepAnswer, wideAnswer, versionAnswer] = await Promise.all([
+      within(post(deep)),
+      within(post(JSON.stringify(wide))),
+      within(post(version)),
+    ]);
+    return { deepAnswer, wideAnswer, versionAnswer, after: await within(post(version)) };
+  });
+  assert.deepEqual(answers.deepAnswer, { ok: false, e: 'invalid IPC message: nesting deeper than 64 levels' });
+  assert.deepEqual(answers.wideAnswer, {
+    ok: false,
+    e: 'invalid args `path` for command `read_file`: command read_file missing required key path',
+  });
+  assert.equal(answers.versionAnswer.ok, true, JSON.stringify(answers.versionAnswer));
+  assert.equal(answers.after.ok, true, JSON.stringify(answers.after));
+});
+
+// read_file has no size limit, so what it delivers must be able to go back through a save.
+test('a document over 32 MiB is written and read back whole', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home });
+  t.after(() => s.close());
+  const file = path.join(home.files, 'large.md');
+  const written = await s.run(
+    (file) =>
+      window.webkit.messageHandlers.nerith
+        .postMessage(JSON.stringify({ cmd: 'write_file', args: { path: file, content: '#'.repeat(33 * 1024 * 1024) } }))
+        .then(() => 'ok', (e) => (e instanceof Error ? e.message : String(e))),
+    file,
+  );
+  assert.equal(written, 'ok');
+  assert.equal(fs.statSync(file).size, 33 * 1024 * 1024);
+  const length = await s.run(
+    (file) =>
+      window.webkit.messageHandlers.nerith
+        .postMessage(JSON.stringify({ cmd: 'read_file', args: { path: file } }))
+        .then((text) => text.length, (e) => (e instanceof Error ? e.message : String(e))),
+    file,
+  );
+  assert.equal(length, 33 * 1024 * 1024);
 });
 
 test('the launch file is handed to the page once', async (t) => {

@@ -30,7 +30,9 @@ bool handle_dialog(App& app, const std::string& command, Invocation& call) {
 
 void register_dialog_facility(AppBuilder& builder) {
   manage_state(builder, std::make_shared<DialogState>(DialogState{platform_file_dialog_backend()}));
-  add_facility(builder, Facility{"dialog", nullptr, handle_dialog});
+  add_facility(builder, Facility{"dialog", nullptr, handle_dialog, [](App& app) {
+                                   managed_state_get<DialogState>(app).pending->cancel_all();
+                                 }});
 }
 
 }  // namespace nerith::shell

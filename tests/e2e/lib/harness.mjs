@@ -123,7 +123,8 @@ class Session {
 
   async close() {
     try {
-      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+      // A reader that does not end must not hold the test: the driver is stopped below anyway.
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(10000) });
     } catch {
       // the driver may already be gone
     }
@@ -140,8 +141,9 @@ async function stopProcess(child) {
   clearTimeout(timer);
 }
 
-// Starts the reader (through the driver) with `args`; waits until its page has loaded.
-export async function launch({ args = [], home = makeHome(), env = {} } = {}) {
+// Starts the reader (through the driver) with `args`; waits until its page has loaded. `binary`
+// replaces the executable the driver starts (a wrapper that records how the reader ended).
+export async function launch({ args = [], home = makeHome(), env = {}, binary = exe } = {}) {
   const port = await freePort();
   const driverEnv = baseEnv({ ...home.env, ...env });
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -161,7 +163,7 @@ export async function launch({ args = [], home = makeHome(), env = {} } = {}) {
     body: JSON.stringify({
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: exe, args: ['--automation', ...args] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
         },
       },
     }),

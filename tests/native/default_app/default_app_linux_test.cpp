@@ -1,6 +1,8 @@
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -96,9 +98,10 @@ nlohmann::json stored_keys(const fs::path& file) {
 class DefaultAppTest : public ::testing::Test {
  protected:
   Status run() {
-    return register_default_app(registry, [this](const std::string& exe) {
+    return register_default_app(registry, [this](const std::string& exe) -> Status {
       log.push_back("notify " + exe);
       notified.push_back(exe);
+      return {};
     });
   }
   ScratchDir dir;
@@ -265,27 +268,58 @@ TEST_F(DefaultAppTest, UserChoiceThatCannotBeDeletedIsIgnored) {
   EXPECT_EQ(notified.size(), 1u);
 }
 
-// The desktop side, against a private HOME: no real user setting is touched.
+// The desktop side, against a private HOME: no real user setting is touched. GLib reads the
+// XDG folders once per process, so the whole suite shares one home, emptied before each test.
 class AssociationTest : public ::testing::Test {
  protected:
-  ScratchDir home;
-  testing::ScopedEnv env{{"HOME", home.text()},
-                         {"XDG_DATA_HOME", (home / "data").string()},
-                         {"XDG_CONFIG_HOME", (home / "config").string()},
-                         {"XDG_CURRENT_DESKTOP", std::nullopt},
-                         {"DESKTOP_SESSION", std::nullopt},
-                         {"KDE_FULL_SESSION", std::nullopt},
-                         {"GNOME_DESKTOP_SESSION_ID", std::nullopt},
-                         {"DISPLAY", std::nullopt}};
+  static void SetUpTestSuite() {
+    home_ = new ScratchDir();
+    env_ = new testing::ScopedEnv{{"HOME", home_->text()},
+                                  {"XDG_DATA_HOME", (*home_ / "data").string()},
+                                  {"XDG_CONFIG_HOME", (*home_ / "config").string()},
+                                  {"XDG_CURRENT_DESKTOP", std::nullopt},
+                                  {"DESKTOP_SESSION", std::nullopt},
+                                  {"KDE_FULL_SESSION", std::nullopt},
+                                  {"GNOME_DESKTOP_SESSION_ID", std::nullopt},
+                                  {"DISPLAY", std::nullopt}};
+  }
+  static void TearDownTestSuite() {
+    delete env_;
+    delete home_;
+  }
+  void SetUp() override {
+    for (const char* folder : {"data", "config"}) {
+      fs::permissions(home / folder, fs::perms::owner_all, ec_);
+      fs::remove_all(home / folder, ec_);
+      fs::create_directories(home / folder);
+    }
+  }
+  // The default for Markdown as the user's mimeapps.list records it, read as a plain key file.
+  std::string recorded_default() const {
+    g_autoptr(GKeyFile) list = g_key_file_new();
+    const std::string file = (home / "config" / "mimeapps.list").string();
+    if (!g_key_file_load_from_file(list, file.c_str(), G_KEY_FILE_NONE, nullptr)) return "";
+    g_autofree char* value =
+        g_key_file_get_string(list, "Default Applications", "text/markdown", nullptr);
+    return value ? value : "";
+  }
+
+  inline static ScratchDir* home_ = nullptr;
+  inline static testing::ScopedEnv* env_ = nullptr;
+  const ScratchDir& home = *home_;
   fs::path entry = home / "data" / "applications" / "io.tarnhold.nerith.desktop";
+  // GIO takes an entry only when its program exists.
+  testing::RecordingProgram program{home, "opt/Nerith Lite/nerith"};
+  std::error_code ec_;
 };
 
 TEST_F(AssociationTest, InstallsEntryAndMakesItDefaultForMarkdown) {
   if (!testing::has_program("xdg-mime")) GTEST_SKIP() << "xdg-mime is missing";
 
-  shell::notify_association_changed("/opt/Nerith Lite/nerith");
+  ASSERT_TRUE(shell::notify_association_changed(program.path().string()));
 
   ASSERT_TRUE(fs::exists(entry));
+  EXPECT_EQ(recorded_default(), "io.tarnhold.nerith.desktop");
   EXPECT_EQ(testing::run_program({"xdg-mime", "query", "default", "text/markdown"}),
             "io.tarnhold.nerith.desktop");
   // The user's database adds the ending the system's may lack.
@@ -302,7 +336,7 @@ TEST_F(AssociationTest, EntryStartsExactlyTheRegisteredProgramWithTheFile) {
   const std::string exe = program.path().string();
   const std::string document = home.file("notes.md", "# x").string();
 
-  shell::notify_association_changed(exe);
+  ASSERT_TRUE(shell::notify_association_changed(exe));
 
   g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(entry.c_str());
   ASSERT_NE(info, nullptr);
@@ -315,6 +349,54 @@ TEST_F(AssociationTest, EntryStartsExactlyTheRegisteredProgramWithTheFile) {
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info), &files, nullptr, &error)) << error->message;
   EXPECT_EQ(program.wait_for_argument(), document);
 }
+
+// The XDG tools once made the default; without them nothing changed and success was replied.
+TEST_F(AssociationTest, WithoutTheXdgToolsOnThePathTheDefaultIsStillMade) {
+  testing::ScopedEnv no_tools{{"PATH", (home / "empty-bin").string()}};
+  auto done = shell::notify_association_changed(program.path().string());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(recorded_default(), "io.tarnhold.nerith.desktop");
+}
+
+struct RefusedRow {
+  const char* name;
+  bool needs_unprivileged;
+  std::function<void(const fs::path& applications)> refuse;
+  std::string error_start;
+};
+
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
+
+class RefusedAssociation : public AssociationTest,
+                           public ::testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedAssociation, IsTheCommandsErrorAndRecordsNoDefault) {
+  const auto& row = GetParam();
+  if (row.needs_unprivileged && ::geteuid() == 0) GTEST_SKIP() << "root writes read-only folders";
+  const fs::path applications = home / "data" / "applications";
+  row.refuse(applications);
+  auto done = shell::notify_association_changed(program.path().string());
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().substr(0, row.error_start.size()), row.error_start) << done.error();
+  EXPECT_EQ(recorded_default(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedAssociation,
+    ::testing::Values(RefusedRow{"ReadOnlyApplicationsFolder", true,
+                                 [](const fs::path& applications) {
+                                   fs::create_directories(applications);
+                                   fs::permissions(applications,
+                                                   fs::perms::owner_read | fs::perms::owner_exec);
+                                 },
+                                 "install desktop entry: "},
+                      RefusedRow{"AFileWhereTheFolderBelongs", false,
+                                 [](const fs::path& applications) {
+                                   fs::create_directories(applications.parent_path());
+                                   testing::write_bytes(applications, "not a folder");
+                                 },
+                                 "create "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nerith::commands

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "shell/facilities.h"
 #include "shell/file_dialog.h"
 #include "support/temp_dir.h"
 
@@ -187,6 +189,36 @@ TEST_F(DialogCommandsTest, SaveWritesTheChosenBytesAndRepliesTheirTextForm) {
   EXPECT_EQ(save("notes", "body"), Json({{"path", (dir / "a\uFFFD.md").native()}}).dump());
   EXPECT_EQ(read_bytes(dir / "a\xFF.md"), "body");
   EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace
+}  // namespace nerith::commands
+
+namespace nerith::commands {
+namespace {
+
+// The system's chooser is shown from the main loop. When that loop has ended (the window was
+// closed while a dialog was open, or before its showing ran), the waiting command answers
+// "cancelled" instead of holding its thread, and the process with it, for ever.
+TEST(DialogsAtTheEnd, AnswerCancelledOnceTheEventLoopHasEnded) {
+  auto builder = shell::app_builder_new();
+  shell::register_dialog_facility(builder);
+  shell::App app(AppContext{}, std::move(builder));
+
+  auto waiting = std::async(std::launch::async, [&] { return open_file_dialog(app); });
+  // Nothing runs the main loop here, so the chooser is never shown: the loop has "ended".
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  shell::stop_facilities(app);
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the dialog command still waits";
+  auto answer = waiting.get();
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer->dump(), "null");
+
+  // A dialog asked for later does not wait either.
+  auto later = save_markdown_dialog(app, "notes", "text");
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(later->dump(), "null");
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ struct OpenRow {
 
 void PrintTo(const OpenRow& row, std::ostream* os) { *os << row.name; }
 
+const char* very_long_address() {
+  static const std::string address = "https://example.org/" + std::string(100000, 'a');
+  return address.c_str();
+}
+
 class OpenAddress : public ::testing::TestWithParam<OpenRow> {};
 
 TEST_P(OpenAddress, OpensOnlyWhatTheRuleAdmits) {
@@ -99,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenRow{"ShellNeedsMoreThanTheWord", "shell|open", "https://a", false},
         OpenRow{"ShellFtp", "shell|open", "ftp://example.org/x", false},
         OpenRow{"ShellLocalPath", "shell|open", "/usr/bin/xterm", false},
-        OpenRow{"ShellFileUrl", "shell|open", "file:///etc/passwd", false}),
+        OpenRow{"ShellFileUrl", "shell|open", "file:///etc/passwd", false},
+        OpenRow{"ShellWordThenLineBreak", "shell|open", "https://a\nb", false},
+        OpenRow{"ShellTwoWordCharacters", "shell|open", "tel:12", true},
+        // A link of this length once overflowed the main thread's stack in the rule's check.
+        OpenRow{"ShellVeryLongAddress", "shell|open", very_long_address(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenAddress, PassesOnTheLaunchersFailure) {

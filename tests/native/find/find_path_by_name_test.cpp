@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -211,6 +212,24 @@ TEST(VisitBudget, FolderPassingBudgetIsComparedToItsEnd) {
 
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(*found, std::optional<std::string>(dir.text() + "/A/zz.md"));
+}
+
+}  // namespace
+}  // namespace nerith::commands
+
+namespace nerith::commands {
+namespace {
+
+TEST(UnreadableEntries, AnUnreadableFolderBeforeTheTargetIsPassedOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  ScratchDir dir;
+  dir.file("A/locked/inner.md");
+  dir.file("A/open/notes.md");
+  fs::permissions(dir / "A/locked", fs::perms::none);
+  auto found = find_path_by_name({dir.text() + "/A"}, "notes.md");
+  fs::permissions(dir / "A/locked", fs::perms::owner_all);
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(*found, std::optional<std::string>(dir.text() + "/A/open/notes.md"));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "commands/initial_file_state.h"
 #include "commands/watch_commands.h"
 #include "lib/startup.h"
+#include "shell/file_dialog.h"
 #include "support/test_app.h"
 
 namespace nerith {
@@ -129,6 +134,18 @@ TEST(DocumentCommands, FailuresCarryTheSystemsText) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+// A FIFO named like a document has no end: reading it once held a worker until some writer came.
+TEST(DocumentCommands, ReadingAFifoIsRefusedAtOnce) {
+  auto app = make_app();
+  TempDir dir;
+  const std::string fifo = (dir / "pipe.md").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", fifo}})),
+            "err:not a regular file: " + fifo);
+  // Should the read be waiting after all, a writer that comes and goes lets it end.
+  if (int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+}
+
 TEST(DocumentCommands, WriteToReadOnlyFileIsRefusedAndKeepsContent) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   auto app = make_app();
@@ -155,7 +172,9 @@ TEST(DocumentCommands, ExistenceTests) {
   EXPECT_EQ(answer_text(call(*app, "path_exists", {{"path", ""}})), "ok:false");
 }
 
-TEST(InitialFile, IsTakenOnceAndTheLastHandOverWins) {
+// Launches that come before the page asks are all kept, the launch file first, and each path
+// is taken once.
+TEST(InitialFile, EveryHandOverIsKeptInOrderAndTakenOnce) {
   auto app = make_app();
   auto window = std::make_shared<RecordingWindow>();
   app->add_window(window);
@@ -166,16 +185,20 @@ TEST(InitialFile, IsTakenOnceAndTheLastHandOverWins) {
   on_second_instance(*app, {"nerith", "plain.txt", "second.markdown", "third.md"}, "/elsewhere");
   on_second_instance(*app, {"nerith", "notes.txt"}, "/elsewhere");  // nothing qualifies
 
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), R"(ok:"C:\\Docs\\Guide.MD")");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"first.md\"");
   EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"second.markdown\"");
   EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
+  on_second_instance(*app, {"nerith", "after.md"}, "/elsewhere");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"after.md\"");
 
-  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 3; }));
+  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 4; }));
   auto events = window->events();
   EXPECT_EQ(events[0], std::make_pair(std::string("file-association-open"),
                                       std::string(R"("C:\\Docs\\Guide.MD")")));
   EXPECT_EQ(events[2].second, "\"second.markdown\"");
-  EXPECT_EQ(window->focused, 3);
-  EXPECT_EQ(window->unminimized, 3);
+  EXPECT_EQ(window->focused, 4);
+  EXPECT_EQ(window->unminimized, 4);
 }
 
 TEST(InitialFile, OnlyTheSecondLaunchArgumentIsExamined) {
@@ -197,6 +220,74 @@ TEST(Dispatcher, EveryCallIsAnsweredOnceEvenWhenAFacilityThrows) {
   shell::App app(std::move(context), std::move(builder));
   EXPECT_EQ(answer_text(call(app, "boom|go", {})), "err:command failed: kaput");
   EXPECT_EQ(answer_text(call(app, "boom|other", {})), "err:Command boom|other not allowed by ACL");
+}
+
+}  // namespace
+}  // namespace nerith
+
+namespace nerith {
+namespace {
+
+// Dialogs that stay open until the test lets them close, as a user who takes their time.
+class HeldDialog final : public shell::FileDialogBackend {
+ public:
+  std::optional<shell::DialogPath> pick_file(const shell::FileDialogRequest&) override {
+    return hold();
+  }
+  std::optional<shell::DialogPath> save_file(const shell::FileDialogRequest&) override {
+    return hold();
+  }
+  void close_all() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+  size_t open_count() {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
+
+ private:
+  std::optional<shell::DialogPath> hold() {
+    std::unique_lock lock(mutex_);
+    ++open_;
+    changed_.wait(lock, [&] { return closed_; });
+    return std::nullopt;
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t open_ = 0;
+  bool closed_ = false;
+};
+
+TEST(Dispatcher, OpenDialogsLeaveTheWorkersToTheOtherCommands) {
+  auto dialogs = std::make_shared<HeldDialog>();
+  auto builder = shell::app_builder_new();
+  builder.worker_threads = 2;  // the smallest pool: a two-core machine
+  shell::manage_state(builder, std::make_shared<shell::DialogState>(shell::DialogState{dialogs}));
+  shell::set_command_dispatcher(builder, dispatch_command);
+  shell::App app(AppContext{}, std::move(builder));
+  TempDir dir;
+  std::ofstream(dir / "a.md") << "text";
+
+  std::vector<std::future<Result<Json>>> waiting;
+  for (const char* command : {"open_file_dialog", "save_markdown_dialog", "open_file_dialog"}) {
+    auto pending = make_call(command, {{"suggestedName", "x"}, {"content", "y"}});
+    shell::route_call(app, std::move(pending.call), shell::CallOrigin{"main", true});
+    waiting.push_back(std::move(pending.answer));
+  }
+  // Should they hold the workers after all, the checks below fail instead of waiting for ever.
+  const bool all_open = testing::pump_until([&] { return dialogs->open_count() == 3; });
+  EXPECT_TRUE(all_open) << dialogs->open_count() << " of 3 dialogs open";
+  EXPECT_EQ(answer_text(call(app, "read_file", {{"path", (dir / "a.md").string()}})),
+            "ok:\"text\"");
+  EXPECT_EQ(answer_text(call(app, "path_exists", {{"path", dir.path().string()}})), "ok:true");
+
+  dialogs->close_all();
+  for (auto& answer : waiting) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer_text(answer.get()), "ok:null");
+  }
 }
 
 }  // namespace

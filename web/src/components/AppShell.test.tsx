@@ -28,6 +28,12 @@ const files: Record<string, string> = { '/d/a.md': '# A', '/d/b.md': '# B', '/d/
 
 let native: FakeNative;
 
+/** The native side's kept launch files: `path` the first time it is asked, then nothing. */
+function keptOnce(path: string): NativeHandler {
+  const kept = [path];
+  return () => kept.shift() ?? null;
+}
+
 /** A fresh page: new modules, a fake native side, the shell mounted in strict mode. */
 async function startPage(
   handlers: Record<string, NativeHandler> = {},
@@ -76,20 +82,33 @@ afterAll(() => vi.unstubAllGlobals());
 afterEach(() => native.uninstall());
 
 describe('start-up', () => {
-  it('asks for the launch file once, after the settings load, and heads the restored list', async () => {
+  it('asks for the kept launch files after the settings load, and heads the restored list', async () => {
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
     const settings = memorySettings({ recentFiles: { value: ['/d/b.md', '/d/old.md'] } }, gate);
-    const { state } = await startPage({ get_initial_file: () => '/d/a.md' }, settings);
+    const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') }, settings);
     expect(native.commands()).not.toContain('get_initial_file');
 
     release();
     await waitFor(() => expect(state().currentFile).toBe('/d/a.md'));
-    expect(native.commands().filter((c) => c === 'get_initial_file')).toHaveLength(1);
+    // Asked until nothing is left: once for the file, once more for the null.
+    expect(native.commands().filter((c) => c === 'get_initial_file')).toHaveLength(2);
     expect(state().tabs).toHaveLength(1);
     expect(state().recentFiles).toEqual(['/d/a.md', '/d/b.md', '/d/old.md']);
     await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
     expect(screen.queryByText('A quiet place to read Markdown.')).toBeNull();
+  });
+
+  it('opens every file kept before the page asked, the launch file first, each in one tab', async () => {
+    const kept = ['/d/a.md', '/d/b.md', '/d/README.MD'];
+    const { state } = await startPage({ get_initial_file: () => kept.shift() ?? null });
+    // A later launch's event for a path that is also kept: it comes after the kept ones, and
+    // shows the tab that is already open instead of opening a second.
+    await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
+    act(() => native.emit('file-association-open', '/d/b.md'));
+    await waitFor(() => expect(state().tabs.map((t) => t.path)).toEqual(['/d/a.md', '/d/b.md', '/d/README.MD']));
+    await waitFor(() => expect(state().currentFile).toBe('/d/b.md'));
+    expect(state().tabs).toHaveLength(3);
   });
 
   it('shows the welcome screen when there is no launch file or the query fails', async () => {
@@ -142,7 +161,7 @@ describe('native events and drops', () => {
   });
 
   it('reloads the shown file when it changes on disk', async () => {
-    const { state } = await startPage({ get_initial_file: () => '/d/a.md' });
+    const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') });
     await waitFor(() => expect(state().rawMarkdown).toBe('# A'));
     files['/d/a.md'] = '# A, edited';
     act(() => native.emit('file-changed', '/d/a.md'));
@@ -173,7 +192,7 @@ describe('native events and drops', () => {
   });
 
   it('keeps the watcher on the active tab', async () => {
-    const { state } = await startPage({ get_initial_file: () => '/d/a.md' });
+    const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') });
     await waitFor(() => expect(state().currentFile).toBe('/d/a.md'));
     act(() => native.emit('file-association-open', '/d/b.md'));
     await waitFor(() => expect(state().currentFile).toBe('/d/b.md'));

@@ -10,6 +10,8 @@ import { listen, onFileDrop } from '../shell';
 import type { Unlisten } from '../shell';
 import { activeTabPath, createLoadFile } from '../app/loadFile';
 import type { LoadFile } from '../app/loadFile';
+import { createLaunchFiles } from '../app/launchFiles';
+import type { LaunchFiles } from '../app/launchFiles';
 import { createWatcher, followActiveTab } from '../app/watcher';
 import type { Watcher } from '../app/watcher';
 import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/nativeEvents';
@@ -29,6 +31,7 @@ import { WelcomeScreen } from './WelcomeScreen';
 interface Doors {
   watcher: Watcher;
   loadFile: LoadFile;
+  launchFiles: LaunchFiles;
   events: NativeEventDeps;
   reloadChangedFile: (payload: unknown) => Promise<void>;
 }
@@ -37,8 +40,9 @@ function createDoors(): Doors {
   const state = useAppStore.getState;
   const watcher = createWatcher(nativeBridge);
   const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
+  const launchFiles = createLaunchFiles(loadFile, nativeBridge);
   const events = { state, native: nativeBridge, loadFile };
-  return { watcher, loadFile, events, reloadChangedFile: createFileReloader(events) };
+  return { watcher, loadFile, launchFiles, events, reloadChangedFile: createFileReloader(events) };
 }
 
 /** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
@@ -68,7 +72,7 @@ export function AppShell() {
   recentFilesSync();
   documentRenderer();
 
-  const [{ watcher, loadFile, events, reloadChangedFile }] = useState(createDoors);
+  const [{ watcher, loadFile, launchFiles, events, reloadChangedFile }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
   const askedForLaunchFile = useRef(false);
 
@@ -82,24 +86,22 @@ export function AppShell() {
   useEffect(() => {
     const regs = registrations();
     regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload)));
-    regs.keep(listen<unknown>('file-association-open', (e) => openAssociatedFile(e.payload, events)));
+    regs.keep(
+      listen<unknown>('file-association-open', (e) =>
+        openAssociatedFile(e.payload, { ...events, loadFile: launchFiles.open }),
+      ),
+    );
     regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
     return regs.undo;
-  }, [events, reloadChangedFile]);
+  }, [events, launchFiles, reloadChangedFile]);
 
   useEffect(() => {
-    // Asked once, after the stored recent files are back, so the launch file heads that list.
+    // Asked after the stored recent files are back, so the launch file heads that list; every
+    // file kept by then (later launches while the page started) opens after it.
     if (askedForLaunchFile.current) return;
     askedForLaunchFile.current = true;
-    settingsLoaded
-      .then(() => nativeBridge.getInitialFile())
-      .then(
-        (path) => {
-          if (typeof path === 'string' && path !== '') void loadFile(path);
-        },
-        () => undefined,
-      );
-  }, [loadFile]);
+    void settingsLoaded.then(() => launchFiles.openKept());
+  }, [launchFiles]);
 
   useEffect(() => {
     void followActiveTab(activeTabPath(useAppStore.getState()), watcher);

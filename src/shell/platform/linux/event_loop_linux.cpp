@@ -30,6 +30,7 @@ int run_event_loop(App& app, std::function<void(App&, RunEvent)> on_event) {
     }
   }
   gtk_main();
+  stop_facilities(app);
   on_event(app, RunEvent::Exit);
   return 0;
 }

@@ -4,9 +4,9 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
-#include <future>
 #include <memory>
 
+#include "shell/app.h"
 #include "shell/file_dialog.h"
 #include "shell/main_loop.h"
 #include "shell/platform/linux/gobject_ptr.h"
@@ -19,7 +19,7 @@ using Answer = std::optional<DialogPath>;
 // One shown chooser, owned by its "response" handler and freed when the chooser goes away.
 struct ChooserJob {
   GPtr<GtkFileChooserNative> chooser;
-  std::promise<Answer> answer;
+  std::shared_ptr<DialogAnswer> answer;
 };
 
 // "*.md" matches only lower case; the program's own rule for Markdown names ignores case.
@@ -54,8 +54,8 @@ Answer chosen_entry(GtkFileChooser* chooser) {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* job = static_cast<ChooserJob*>(data);
-  job->answer.set_value(response == GTK_RESPONSE_ACCEPT ? chosen_entry(GTK_FILE_CHOOSER(dialog))
-                                                        : std::nullopt);
+  job->answer->give(response == GTK_RESPONSE_ACCEPT ? chosen_entry(GTK_FILE_CHOOSER(dialog))
+                                                    : std::nullopt);
   gtk_native_dialog_hide(dialog);
   // The emission holds its own reference; the chooser and this job go once it has ended.
   job->chooser.reset();
@@ -65,7 +65,7 @@ void free_job(gpointer data, GClosure*) { delete static_cast<ChooserJob*>(data);
 
 // Main thread: builds and shows the chooser; its answer arrives later through `answer`.
 void show_chooser(GtkFileChooserAction action, const FileDialogRequest& request,
-                  std::promise<Answer> answer) {
+                  std::shared_ptr<DialogAnswer> answer) {
   auto job = std::make_unique<ChooserJob>();
   job->chooser = GPtr<GtkFileChooserNative>(
       gtk_file_chooser_native_new(nullptr, nullptr, action, nullptr, nullptr));
@@ -88,18 +88,14 @@ void show_chooser(GtkFileChooserAction action, const FileDialogRequest& request,
   gtk_native_dialog_show(dialog);
 }
 
+// The chooser answers through `answer`; so does the dialog facility, "cancelled", when the event
+// loop ends first, whether the chooser is shown by then or its showing never ran.
 Answer show_and_wait(GtkFileChooserAction action, const FileDialogRequest& request) {
-  std::promise<Answer> answer;
-  auto future = answer.get_future();
-  post_to_main([action, request,
-                answer = std::make_shared<std::promise<Answer>>(std::move(answer))]() mutable {
-    show_chooser(action, request, std::move(*answer));
+  auto answer = managed_state_get<DialogState>(*request.app).pending->open();
+  post_to_main([action, request, answer] {
+    if (!answer->given()) show_chooser(action, request, answer);
   });
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return std::nullopt;  // the chooser went away unanswered (the program is ending)
-  }
+  return answer->wait();
 }
 
 class GtkFileDialogBackend final : public FileDialogBackend {

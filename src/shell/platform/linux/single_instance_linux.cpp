@@ -1,13 +1,16 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "shell/hand_over_message.h"
@@ -128,16 +131,52 @@ class UnixInstanceListener : public InstanceListener {
   std::function<void(HandOver)> on_hand_over_;
 };
 
-// Sends the hand-over and waits for the running instance's acknowledgement.
-Status hand_over_to(int fd, const HandOver& mine) {
+using Clock = std::chrono::steady_clock;
+
+// The desktop's token for this launch: Wayland's activation token, else X11's startup id.
+std::string launch_activation_token() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = g_getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void set_send_timeout(int fd, Clock::time_point deadline) {
+  const int ms = std::max(remaining_ms(deadline), 1);
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+std::string no_answer_text(std::chrono::milliseconds deadline) {
+  return "the running instance did not answer within " + std::to_string(deadline.count()) + " ms";
+}
+
+// Sends the hand-over and waits, until the deadline, for the running instance's acknowledgement.
+Status hand_over_to(int fd, const HandOver& mine, Clock::time_point deadline,
+                    std::chrono::milliseconds limit) {
+  set_send_timeout(fd, deadline);
   if (!write_all(fd, encode_hand_over(mine)))
-    return make_error(errno_text("send to the running instance"));
+    return make_error(errno == EAGAIN ? no_answer_text(limit)
+                                      : errno_text("send to the running instance"));
   ::shutdown(fd, SHUT_WR);
   char reply[8];
-  ssize_t n;
-  do {
+  ssize_t n = -1;
+  for (;;) {
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return make_error(no_answer_text(limit));
+    if (ready < 0) return make_error(errno_text("wait for the running instance"));
     n = ::read(fd, reply, sizeof reply);
-  } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
   if (n <= 0 || !is_hand_over_ack(std::string_view(reply, size_t(n))))
     return make_error("the running instance did not acknowledge the hand-over");
   return {};
@@ -154,7 +193,7 @@ fs::path instance_folder(const std::string& identifier) {
 }
 
 Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instance(
-    const fs::path& folder, const HandOver& mine) {
+    const fs::path& folder, const HandOver& mine, std::chrono::milliseconds limit) {
   if (auto ready = prepare_folder(folder); !ready) return make_error(ready.error());
   const fs::path socket_path = folder / "instance.sock";
   auto addr = socket_address(socket_path);
@@ -168,13 +207,22 @@ Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instan
 
   UniqueFd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (client.get() < 0) return make_error(errno_text("create socket"));
+  // A running instance whose loop has stopped still owns the socket; the deadline keeps this
+  // launch from waiting on it for ever.
+  const auto deadline = Clock::now() + limit;
+  set_send_timeout(client.get(), deadline);
   if (::connect(client.get(), reinterpret_cast<sockaddr*>(&*addr), sizeof *addr) == 0) {
     lock.reset();
     if (!peer_is_same_user(client.get()))
       return make_error("the running instance belongs to another user");
-    if (auto sent = hand_over_to(client.get(), mine); !sent) return make_error(sent.error());
+    HandOver sent = mine;
+    if (sent.activation_token.empty()) sent.activation_token = launch_activation_token();
+    if (auto done = hand_over_to(client.get(), sent, deadline, limit); !done)
+      return make_error(done.error());
     return std::variant<std::unique_ptr<InstanceListener>, HandedOver>(HandedOver{});
   }
+  // Its backlog stayed full until the deadline: it listens but takes nobody.
+  if (errno == EAGAIN) return make_error(no_answer_text(limit));
   // Nobody listens: whatever socket file is left belongs to an instance that ended.
   ::unlink(socket_path.c_str());
   UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

@@ -4,12 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/asset_server.h"
+#include "shell/call_message.h"
 #include "shell/main_loop.h"
 #include "shell/page_scripts.h"
 #include "shell/platform/linux/gobject_ptr.h"
@@ -19,8 +19,6 @@ namespace {
 
 constexpr const char* kPageOrigin = "nerith://localhost/";
 constexpr const char* kMessageHandler = "nerith";
-// Larger messages are refused before they are parsed: no command takes arguments this big.
-constexpr size_t kMaxMessageBytes = 32u * 1024 * 1024;
 
 bool is_app_page(const char* uri) { return uri && std::string_view(uri).starts_with(kPageOrigin); }
 
@@ -91,15 +89,23 @@ class WebViewWindow : public Window {
 
   Status set_focus() override {
     if (!window_) return make_error("the window is gone");
+    // Without the launch's token, a desktop that prevents focus stealing may refuse the raise:
+    // the last input this process saw is older than the user's click that started the launch.
+    // GTK hands the token on (X11 startup id, Wayland activation) before presenting.
+    if (!activation_token_.empty())
+      gtk_window_set_startup_id(GTK_WINDOW(window_), activation_token_.c_str());
     gtk_window_present(GTK_WINDOW(window_));
     return {};
   }
+
+  void set_activation_token(const std::string& token) override { activation_token_ = token; }
 
   App& app_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK; cleared on destroy
   WebKitWebView* view_ = nullptr;
   bool drag_inside_ = false;
+  std::string activation_token_;
   // The address of the shell's own first load, until the view has been let go there.
   std::optional<std::string> first_load_;
 };
@@ -172,22 +178,14 @@ void on_local_file_scheme(WebKitURISchemeRequest* request, gpointer) {
 
 Result<Invocation> parse_call(JSCValue* value, std::unique_ptr<ReplySink> sink) {
   auto refuse = [&](std::string why) -> Result<Invocation> {
-    sink->deliver(make_error("invalid IPC message: " + why));
+    sink->deliver(make_error(why));
     return make_error(std::move(why));
   };
-  if (!jsc_value_is_string(value)) return refuse("expected JSON text");
+  if (!jsc_value_is_string(value)) return refuse("invalid IPC message: expected JSON text");
   g_autofree char* text = jsc_value_to_string(value);
-  const size_t size = text ? std::strlen(text) : 0;
-  if (size > kMaxMessageBytes)
-    return refuse("message of " + std::to_string(size) + " bytes exceeds the limit of " +
-                  std::to_string(kMaxMessageBytes) + " bytes");
-  Json message = Json::parse(text, text + size, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded()) return refuse("not valid JSON");
-  if (!message.is_object()) return refuse("expected a JSON object");
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return refuse("missing command name");
-  Json args = message.contains("args") ? message["args"] : Json::object();
-  return Invocation(cmd->get<std::string>(), std::move(args), std::move(sink));
+  auto message = parse_call_message(text ? std::string_view(text) : std::string_view());
+  if (!message) return refuse(message.error());
+  return Invocation(std::move(message->command), std::move(message->args), std::move(sink));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,

@@ -1,8 +1,11 @@
 // The desktop here learns of default programs from XDG files rather than from a registry: a
 // desktop entry that names the program and its MIME type, the MIME database's globs, and the
-// user's mimeapps.list. The entry is installed for the running program, then the standard XDG
-// tools index it and make it the default.
+// user's mimeapps.list. The entry is installed for the running program, GIO makes it the user's
+// default for Markdown (it writes mimeapps.list itself, so no outside tool is needed), and GIO's
+// own answer afterwards shows that it took.
 
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <cstdlib>
@@ -41,7 +44,7 @@ std::string exec_argument(const std::string& path) {
   return quoted + "\"";
 }
 
-bool write_desktop_entry(const fs::path& file, const std::string& exe_path) {
+bool write_desktop_entry(const fs::path& file, const std::string& exe_path, GError** error) {
   g_autoptr(GKeyFile) entry = g_key_file_new();
   const char* group = G_KEY_FILE_DESKTOP_GROUP;
   g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
@@ -54,7 +57,7 @@ bool write_desktop_entry(const fs::path& file, const std::string& exe_path) {
   g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE,
                         (std::string(kMarkdownMime) + ";").c_str());
   g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_CATEGORIES, "Office;Viewer;");
-  return g_key_file_save_to_file(entry, file.c_str(), nullptr);
+  return g_key_file_save_to_file(entry, file.c_str(), error);
 }
 
 // The system database may not know every ending (".mdx" is missing from some), so the user's
@@ -72,35 +75,70 @@ bool write_mime_package(const fs::path& file) {
   return g_file_set_contents(file.c_str(), kPackage, -1, nullptr);
 }
 
-// Runs a tool with its arguments as given (no command interpreter) and waits for it; a missing
-// tool or a failing run leaves that part undone and nothing more.
-void run_tool(std::vector<std::string> args) {
+std::string error_text(const GError* error) { return error ? error->message : "unknown error"; }
+
+// Runs a tool with its arguments as given (no command interpreter) and waits for it.
+Status run_tool(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  g_spawn_sync(nullptr, argv.data(), nullptr,
-               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                        G_SPAWN_STDERR_TO_DEV_NULL),
-               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_autoptr(GError) error = nullptr;
+  int status = 0;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, nullptr, &status, &error) ||
+      !g_spawn_check_wait_status(status, &error))
+    return make_error(args[0] + ": " + error_text(error));
+  return {};
+}
+
+bool on_path(const char* program) {
+  g_autofree char* found = g_find_program_in_path(program);
+  return found != nullptr;
+}
+
+// The user's default for Markdown becomes the installed entry, and GIO then says so.
+Status make_default_for_markdown(const fs::path& entry_file) {
+  g_autoptr(GDesktopAppInfo) entry = g_desktop_app_info_new_from_filename(entry_file.c_str());
+  if (!entry) return make_error("read desktop entry: " + entry_file.string());
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_set_as_default_for_type(G_APP_INFO(entry), kMarkdownMime, &error))
+    return make_error(std::string("set default for ") + kMarkdownMime + ": " + error_text(error));
+  g_autoptr(GAppInfo) now = g_app_info_get_default_for_type(kMarkdownMime, FALSE);
+  const char* id = now ? g_app_info_get_id(now) : nullptr;
+  if (!id || desktop_file_id() != id)
+    return make_error(std::string("the default for ") + kMarkdownMime + " is " +
+                      (id ? id : "no program") + ", not " + desktop_file_id());
+  return {};
 }
 
 }  // namespace
 
-void notify_association_changed(const std::string& exe_path) {
+Status notify_association_changed(const std::string& exe_path) {
   const fs::path data_home = user_data_home();
   const fs::path applications = data_home / "applications";
-  const fs::path mime_packages = data_home / "mime" / "packages";
   std::error_code ec;
   fs::create_directories(applications, ec);
-  if (ec) return;
-  fs::create_directories(mime_packages, ec);
+  if (ec) return make_error("create " + applications.string() + ": " + ec.message());
+  const fs::path entry = applications / desktop_file_id();
+  g_autoptr(GError) error = nullptr;
+  if (!write_desktop_entry(entry, exe_path, &error))
+    return make_error("install desktop entry: " + error_text(error));
 
-  if (!write_desktop_entry(applications / desktop_file_id(), exe_path)) return;
-  if (!ec &&
-      write_mime_package(mime_packages / (std::string(build_settings::kIdentifier) + ".xml")))
-    run_tool({"update-mime-database", (data_home / "mime").string()});
-  run_tool({"update-desktop-database", applications.string()});
-  run_tool({"xdg-mime", "default", desktop_file_id(), kMarkdownMime});
+  // Without the tool the system's database still knows .md and .markdown; where the tool is
+  // there and fails, that is said.
+  if (on_path("update-mime-database")) {
+    const fs::path mime_packages = data_home / "mime" / "packages";
+    fs::create_directories(mime_packages, ec);
+    if (ec) return make_error("create " + mime_packages.string() + ": " + ec.message());
+    const std::string package = std::string(build_settings::kIdentifier) + ".xml";
+    if (!write_mime_package(mime_packages / package))
+      return make_error("install MIME package: " + (mime_packages / package).string());
+    if (auto indexed = run_tool({"update-mime-database", (data_home / "mime").string()}); !indexed)
+      return indexed;
+  }
+  return make_default_for_markdown(entry);
 }
 
 }  // namespace nerith::shell

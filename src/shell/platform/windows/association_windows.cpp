@@ -10,17 +10,20 @@
 
 namespace nerith::shell {
 
-void notify_association_changed(const std::string&) {
+// The shell is only told to refresh its icons and handlers; the registration itself has been
+// written and read back already, so a missing notification is no failure.
+Status notify_association_changed(const std::string&) {
   // Kept loaded: opening paths and the dialogs use the same library, so releasing it would only
   // make the next use load it again.
   HMODULE shell32 = ::LoadLibraryA("shell32.dll");
-  if (!shell32) return;
+  if (!shell32) return {};
   FARPROC found = ::GetProcAddress(shell32, "SHChangeNotify");
-  if (!found) return;
+  if (!found) return {};
   using ChangeNotify = void(WINAPI*)(LONG, UINT, LPCVOID, LPCVOID);
   // Through a generic function type first: a direct cast between unrelated function types warns.
   auto notify = reinterpret_cast<ChangeNotify>(reinterpret_cast<void (*)()>(found));
   notify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  return {};
 }
 
 }  // namespace nerith::shell

@@ -31,20 +31,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a later launch waits for the running instance to take its connection and answer. An
-// instance that does not answer in this time is stuck, and the launch gives up on it.
-constexpr std::chrono::milliseconds kAnswerWait{5000};
-
 using Clock = std::chrono::steady_clock;
+
+// When a later launch gives up on the running instance taking its connection and answering, and
+// the wait it was given: an instance that does not answer in this time is stuck.
+struct AnswerDeadline {
+  Clock::time_point at;
+  std::chrono::milliseconds limit;
+};
 
 DWORD remaining_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
 }
 
-Error no_answer() {
+Error no_answer(const AnswerDeadline& deadline) {
   return make_error("the running instance did not answer within " +
-                    std::to_string(kAnswerWait.count()) + " ms");
+                    std::to_string(deadline.limit.count()) + " ms");
 }
 
 Error step_error(const char* step, DWORD code = ::GetLastError()) {
@@ -227,7 +230,7 @@ class PipeInstanceListener final : public InstanceListener {
 };
 
 // One write or read on the later launch's end of the pipe, given up at the deadline.
-Result<DWORD> transfer_until(HANDLE pipe, Clock::time_point deadline, bool write, void* data,
+Result<DWORD> transfer_until(HANDLE pipe, const AnswerDeadline& deadline, bool write, void* data,
                              DWORD size) {
   UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   OVERLAPPED overlapped{};
@@ -237,17 +240,17 @@ Result<DWORD> transfer_until(HANDLE pipe, Clock::time_point deadline, bool write
   if (!started && ::GetLastError() != ERROR_IO_PENDING)
     return step_error(write ? "send to the running instance" : "read the answer");
   DWORD moved = 0;
-  if (::WaitForSingleObject(done.get(), remaining_ms(deadline)) != WAIT_OBJECT_0) {
+  if (::WaitForSingleObject(done.get(), remaining_ms(deadline.at)) != WAIT_OBJECT_0) {
     ::CancelIoEx(pipe, &overlapped);
     ::GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
-    return no_answer();
+    return no_answer(deadline);
   }
   if (!::GetOverlappedResult(pipe, &overlapped, &moved, FALSE))
     return step_error(write ? "send to the running instance" : "read the answer");
   return moved;
 }
 
-Status hand_over_to(HANDLE pipe, const HandOver& mine, Clock::time_point deadline) {
+Status hand_over_to(HANDLE pipe, const HandOver& mine, const AnswerDeadline& deadline) {
   std::string message = encode_hand_over(mine);
   for (size_t sent = 0; sent < message.size();) {
     auto moved = transfer_until(pipe, deadline, true, message.data() + sent,
@@ -270,7 +273,7 @@ Status hand_over_to(HANDLE pipe, const HandOver& mine, Clock::time_point deadlin
 
 // The running instance's pipe, or nothing when no instance runs.
 Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_name,
-                                                       Clock::time_point deadline) {
+                                                       const AnswerDeadline& deadline) {
   for (;;) {
     UniqueHandle pipe(::CreateFileW(
         pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -280,8 +283,8 @@ Result<std::optional<UniqueHandle>> connect_to_running(const std::wstring& pipe_
     if (error == ERROR_FILE_NOT_FOUND) return std::optional<UniqueHandle>();
     if (error != ERROR_PIPE_BUSY) return step_error("connect to the running instance", error);
     // The running instance is answering another launch; it takes the next connection after.
-    const DWORD left = remaining_ms(deadline);
-    if (left == 0 || !::WaitNamedPipeW(pipe_name.c_str(), left)) return no_answer();
+    const DWORD left = remaining_ms(deadline.at);
+    if (left == 0 || !::WaitNamedPipeW(pipe_name.c_str(), left)) return no_answer(deadline);
   }
 }
 
@@ -292,7 +295,7 @@ fs::path instance_folder(const std::string& identifier) {
 }
 
 Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instance(
-    const fs::path& folder, const HandOver& mine) {
+    const fs::path& folder, const HandOver& mine, std::chrono::milliseconds limit) {
   auto user = current_user();
   if (!user) return make_error(user.error());
   const std::wstring name = instance_name(folder, user->sid_text);
@@ -310,7 +313,7 @@ Result<std::variant<std::unique_ptr<InstanceListener>, HandedOver>> claim_instan
     ~Unlock() { ::ReleaseMutex(mutex); }
   } unlock{lock.get()};
 
-  const auto deadline = Clock::now() + kAnswerWait;
+  const AnswerDeadline deadline{Clock::now() + limit, limit};
   auto running = connect_to_running(pipe_name, deadline);
   if (!running) return make_error(running.error());
   if (*running) {
