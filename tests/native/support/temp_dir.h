@@ -1,22 +1,34 @@
 #pragma once
 // A private folder for one test, removed with everything in it when the test ends.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "shell/path_utf8.h"
 
 namespace nerith::testing {
 
 class TempDir {
  public:
+  // A new folder of a random name: create_directory reports whether this call made it, so two
+  // tests never share one.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nerith-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto candidate = base / ("nerith-test-" + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(candidate, ec)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("no private folder could be created in " + base.string());
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -26,7 +38,10 @@ class TempDir {
   }
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // `name` is UTF-8, as the page sends paths.
+  std::filesystem::path operator/(std::string_view name) const {
+    return path_ / shell::path_from_utf8(name);
+  }
 
  private:
   std::filesystem::path path_;
