@@ -6,13 +6,14 @@
 
 #include "shell/facilities.h"
 #include "shell/launch_options.h"
+#include "shell/path_utf8.h"
 
 namespace nerith::shell {
 
 void register_single_instance_guard(AppBuilder& builder, SecondInstanceCallback callback) {
   auto start = [callback = std::move(callback)](App& app) -> Status {
     std::error_code ec;
-    HandOver mine{std::filesystem::current_path(ec).string(), launch_args()};
+    HandOver mine{path_to_utf8(std::filesystem::current_path(ec)), launch_args()};
     auto claimed = claim_instance(instance_folder(app.context().config.identifier), mine);
     if (!claimed) return make_error(claimed.error());
     if (std::holds_alternative<HandedOver>(*claimed)) std::exit(0);
