@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks against the release build under a private Xvfb. Figures are reported,
-# not asserted. Usage: bench/run.sh [startup|ipc|watch|all]
+# not asserted. Usage: bench/run.sh [startup|ipc|watch|launch|all]
+# launch (the reader against the floor on three documents) starts an Xvfb of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -16,5 +17,8 @@ case $what in
   startup) node "$root/bench/startup/startup.mjs" ;;
   ipc) node "$root/bench/ipc/read_file.mjs" ;;
   watch) node "$root/bench/watch/latency.mjs" ;;
-  all) node "$root/bench/startup/startup.mjs"; node "$root/bench/ipc/read_file.mjs"; node "$root/bench/watch/latency.mjs" ;;
+  launch) node "$root/bench/launch/launch.mjs" ;;
+  all)
+    node "$root/bench/startup/startup.mjs"; node "$root/bench/ipc/read_file.mjs"; node "$root/bench/watch/latency.mjs"
+    node "$root/bench/launch/launch.mjs" ;;
 esac

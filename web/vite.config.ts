@@ -1,6 +1,33 @@
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+
+// Packages whose browser variant needs a document (entity decoding, the parsing of KaTeX's HTML)
+// take the variant they publish for workers in the Markdown worker: a worker has no document and
+// no DOMParser. That variant is the one Node loads, so the worker gives what the tests check.
+const WORKER_VARIANTS = ['decode-named-character-reference', 'hast-util-from-html-isomorphic'];
+
+function workerVariants(): Plugin {
+  return {
+    name: 'nerith-worker-variants',
+    enforce: 'pre',
+    async resolveId(source, importer, options) {
+      if (!WORKER_VARIANTS.includes(source)) return null;
+      const browser = await this.resolve(source, importer, { ...options, skipSelf: true });
+      if (!browser) return null;
+      let folder = dirname(browser.id);
+      while (!browser.id.startsWith(join(folder, 'node_modules', source))) folder = dirname(folder);
+      const root = join(folder, 'node_modules', source);
+      const { exports } = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
+      const entry = exports['.']?.worker ?? exports.worker;
+      if (typeof entry !== 'string') throw new Error(`${source} publishes no worker variant`);
+      return join(root, entry);
+    },
+  };
+}
 
 // The built page is embedded into the executable; NERITH_DIST lets the native build choose where it lands.
 export default defineConfig({
@@ -14,6 +41,11 @@ export default defineConfig({
     modulePreload: false,
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 4096,
+  },
+  worker: {
+    // A module worker, loaded from the page's own origin as its scripts are.
+    format: 'es',
+    plugins: () => [workerVariants()],
   },
   test: {
     environment: 'jsdom',

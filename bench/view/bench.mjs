@@ -1,7 +1,7 @@
 // Document-view timings in the real window (the dev build, under a private Xvfb when no display
 // is given):
 //   search: typing a query into the find box over a ~1 MB document, from the key's input event
-//           to the frame after the marks were painted, per typed character;
+//           to the frame after the marks and the counter were painted, per typed character;
 //   diagram: a document with one Mermaid block handed to a running reader, from the moment its
 //           tab shows to the drawn SVG (the first need, so Mermaid's module load is included).
 // Usage: node bench/view/bench.mjs [--runs N] [--size-kb N]
@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launch, runDirect, waitFor } from '../../tests/e2e/lib/harness.mjs';
 import { readerHome } from '../../tests/e2e/lib/view.mjs';
+import { typeSearchKey } from '../lib/timed.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -65,22 +66,7 @@ async function benchSearch() {
       what: 'the large document',
       timeout: 60000,
     });
-    // One call per key, so that the driver's script time limit applies to a single key.
-    const type = (value) =>
-      s.run(async (text) => {
-        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        if (!document.querySelector('.search-bar input')) {
-          window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
-          await frame();
-        }
-        const input = document.querySelector('.search-bar input');
-        const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-        const start = performance.now();
-        setValue.call(input, text);
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        await frame();
-        return { ms: performance.now() - start, marks: document.querySelectorAll('.markdown-body mark').length };
-      }, value);
+    const type = (value) => typeSearchKey(s, value);
     const samples = [];
     for (let run = 0; run < RUNS; run += 1) {
       await type('');

@@ -20,9 +20,18 @@ test('the first start offers the default-app prompt, accepting registers, the ne
     button.click();
   });
   await waitFor(async () => !(await promptShown(first)), { what: 'the prompt to close after "Done"' });
+  // The prompt closes as the flag's write starts; closing the window before it lands would lose it.
+  const data = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+  const storedSettings = () => {
+    try {
+      return JSON.parse(fs.readFileSync(path.join(data, 'store.json'), 'utf8'));
+    } catch {
+      return {};
+    }
+  };
+  await waitFor(() => storedSettings().hasPromptedDefault !== undefined, { what: 'the prompt flag stored' });
   await first.close();
 
-  const data = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
   const keys = JSON.parse(fs.readFileSync(path.join(data, 'registry.json'), 'utf8'));
   assert.match(JSON.stringify(keys), /Nerith\.Markdown/);
   const entry = path.join(home.env.XDG_DATA_HOME, 'applications', 'io.tarnhold.nerith.desktop');
@@ -31,8 +40,7 @@ test('the first start offers the default-app prompt, accepting registers, the ne
     env: baseEnv(home.env),
   }).toString().trim();
   assert.equal(handler, 'io.tarnhold.nerith.desktop');
-  const stored = JSON.parse(fs.readFileSync(path.join(data, 'store.json'), 'utf8'));
-  assert.deepEqual(stored.hasPromptedDefault, { value: true });
+  assert.deepEqual(storedSettings().hasPromptedDefault, { value: true });
 
   // The launch file is asked for only once the settings load has finished, so once it shows,
   // the prompt flag has been read too.

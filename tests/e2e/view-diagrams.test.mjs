@@ -116,3 +116,44 @@ test('a document without diagrams fetches neither library', async (t) => {
   assert.ok(ran.some((name) => name.startsWith('index-')), `the page script itself is seen: ${ran}`);
   assert.deepEqual(ran.filter((name) => /mermaid|embed/.test(name)), []);
 });
+
+test('the reader stays where they were when a document with diagrams reloads or the theme changes', async (t) => {
+  const home = readerHome();
+  const diagram = (i) => `## Part ${i}\n\nSome text before diagram ${i}.\n\n\`\`\`mermaid\ngraph TD\n  A${i}[Start] --> B${i}{Choice}\n  B${i} --> C${i}[One]\n  B${i} --> D${i}[Other]\n  C${i} --> E${i}[End]\n\`\`\`\n`;
+  const text = (version) => `# Ten diagrams\n\nVersion ${version}.\n\n${Array.from({ length: 10 }, (_, i) => diagram(i + 1)).join('\n')}`;
+  const file = writeDocument(home, 'ten-diagrams.md', text(1));
+  const s = await launchThenOpen(home, file);
+  t.after(() => s.close());
+  const state = () =>
+    s.run(() => {
+      const scroller = document.querySelector('.app-shell-scroll');
+      return {
+        svgs: document.querySelectorAll('.mermaid-diagram svg').length,
+        pending: document.querySelectorAll('code.language-mermaid').length,
+        version: document.querySelector('.markdown-body p')?.textContent,
+        diagramId: document.querySelector('.mermaid-diagram svg')?.id ?? null,
+        scrollTop: Math.round(scroller.scrollTop),
+        bottom: Math.round(scroller.scrollHeight - scroller.clientHeight),
+      };
+    });
+  await waitFor(async () => (await state()).svgs === 10, { what: 'ten drawings' });
+  await s.run(() => {
+    const scroller = document.querySelector('.app-shell-scroll');
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  const atEnd = await state();
+  assert.ok(atEnd.scrollTop > 1000 && atEnd.scrollTop === atEnd.bottom, JSON.stringify(atEnd));
+
+  writeDocument(home, 'ten-diagrams.md', text(2));
+  const reloaded = await waitFor(async () => {
+    const now = await state();
+    return now.version === 'Version 2.' && now.svgs === 10 && now.scrollTop === atEnd.scrollTop && now;
+  }, { what: 'the reloaded document drawn at the same place' });
+
+  await click(s, 'button[aria-haspopup="menu"]');
+  await click(s, '[role="menu"] [role="menuitem"]:first-child');
+  await waitFor(async () => {
+    const now = await state();
+    return now.diagramId !== reloaded.diagramId && now.svgs === 10 && now.pending === 0 && now.scrollTop === atEnd.scrollTop;
+  }, { what: 'the light redraw at the same place' });
+});

@@ -2,7 +2,9 @@ import { appStoreDefaults, useAppStore } from '../state';
 import { nativeBridge } from '../native/nativeBridge';
 import { activeTabPath, createLoadFile } from './loadFile';
 import { createWatcher, followActiveTab } from './watcher';
-import { reloadChangedFile } from './nativeEvents';
+import { createDocumentRenderer } from '../markdown/documentRenderer';
+import { createRenderQueue } from '../markdown/renderQueue';
+import { createFileReloader } from './nativeEvents';
 import { deferred, fakeWatcher, installFakeNative } from './testing/fakeNative';
 import type { FakeNative } from './testing/fakeNative';
 
@@ -222,26 +224,27 @@ describe('the watcher follows the active tab', () => {
 });
 
 describe('reload after file-changed', () => {
-  const deps = () => ({ state, native: nativeBridge, loadFile: async () => {} });
+  let reloadChangedFile: (payload: unknown) => Promise<void>;
+  beforeEach(() => (reloadChangedFile = createFileReloader({ state, native: nativeBridge })));
 
   it('reads the active file again and keeps its tab active', async () => {
     const { loadFile, unsubscribe } = wire();
     await loadFile('/d/a.md');
     unsubscribe();
     files['/d/a.md'] = '# A, edited';
-    await reloadChangedFile('/d/a.md', deps());
+    await reloadChangedFile('/d/a.md');
     expect(state()).toMatchObject({ currentFile: '/d/a.md', rawMarkdown: '# A, edited' });
     files['/d/a.md'] = '# A';
   });
 
   it('ignores another path and a change with no tab active', async () => {
-    await reloadChangedFile('/d/a.md', deps());
+    await reloadChangedFile('/d/a.md');
     const { loadFile, unsubscribe } = wire();
     await loadFile('/d/a.md');
     unsubscribe();
     native.calls.length = 0;
-    await reloadChangedFile('/d/b.md', deps());
-    await reloadChangedFile('/D/A.MD', deps());
+    await reloadChangedFile('/d/b.md');
+    await reloadChangedFile('/D/A.MD');
     expect(native.commands()).toEqual([]);
   });
 
@@ -253,7 +256,7 @@ describe('reload after file-changed', () => {
     const read = deferred<string>();
     native.handlers.read_file = () => read.promise;
 
-    const reloading = reloadChangedFile('/d/b.md', deps());
+    const reloading = reloadChangedFile('/d/b.md');
     state().setActiveTab(state().tabs[0].id);
     read.resolve('# B, edited');
     await reloading;
@@ -269,9 +272,86 @@ describe('reload after file-changed', () => {
     native.handlers.read_file = () => {
       throw 'read: permission denied';
     };
-    await reloadChangedFile('/d/a.md', deps());
+    await reloadChangedFile('/d/a.md');
     expect(errors).toHaveBeenCalledWith('Failed to reload file', 'read: permission denied');
     expect(state().rawMarkdown).toBe('# A');
+    errors.mockRestore();
+  });
+  /** Reads that wait until the test answers them, each with the file as it was when it was asked. */
+  function heldReads() {
+    const waiting: { answer(): void }[] = [];
+    native.handlers.read_file = ({ path }) => {
+      const text = files[path as string];
+      const read = deferred<string>();
+      waiting.push({ answer: () => (text === undefined ? read.reject(`path does not exist: ${path}`) : read.resolve(text)) });
+      return read.promise;
+    };
+    /** Answers the waiting reads newest first, and any they lead to, until none waits. */
+    return async function answerNewestFirst() {
+      for (let read = waiting.pop(); read; read = waiting.pop()) {
+        read.answer();
+        await new Promise((r) => setTimeout(r, 0));
+      }
+    };
+  }
+
+  /** Every text the processor is given from now on. */
+  function countRenders() {
+    const processed: string[] = [];
+    const update = createDocumentRenderer({
+      state,
+      render: createRenderQueue(async (text) => (processed.push(text), { html: text, headings: [] })),
+    });
+    update();
+    return { processed, stop: useAppStore.subscribe(update) };
+  }
+
+  it('ends a burst of truncate-and-write saves on the file as it now is, with one more read and one render', async () => {
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    const renders = countRenders();
+    await new Promise((r) => setTimeout(r, 0));
+    renders.processed.length = 0;
+    native.calls.length = 0;
+    const answerNewestFirst = heldReads();
+
+    const full = (i: number) => `# A\n\n${'saved text '.repeat(i)}\n`;
+    const reloads: Promise<void>[] = [];
+    for (let i = 1; i <= 25; i += 1) {
+      files['/d/a.md'] = '';
+      reloads.push(reloadChangedFile('/d/a.md'));
+      files['/d/a.md'] = full(i);
+      reloads.push(reloadChangedFile('/d/a.md'));
+    }
+    await answerNewestFirst();
+    await Promise.all(reloads);
+
+    expect(state().rawMarkdown).toBe(full(25));
+    expect(state().renderedHTML).toBe(full(25));
+    expect(native.commands()).toEqual(['read_file', 'read_file']);
+    expect(renders.processed).toEqual([full(25)]);
+    renders.stop();
+    files['/d/a.md'] = '# A';
+  });
+
+  it('keeps quiet about a read that a newer event made stale, and lands the read after it', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    const answerNewestFirst = heldReads();
+
+    // An atomic save: the name is gone for a moment, then holds the new file.
+    delete files['/d/a.md'];
+    const reloading = reloadChangedFile('/d/a.md');
+    files['/d/a.md'] = '# A, saved';
+    void reloadChangedFile('/d/a.md');
+    await answerNewestFirst();
+    await reloading;
+    expect(errors).not.toHaveBeenCalled();
+    expect(state().rawMarkdown).toBe('# A, saved');
+    files['/d/a.md'] = '# A';
     errors.mockRestore();
   });
 });

@@ -12,21 +12,46 @@ export interface NativeEventDeps {
 }
 
 /**
- * "file-changed": re-reads the active tab's file. The text lands only in the tab it was read for:
- * when another tab has become active meanwhile, it is dropped (that tab's next activation does not
- * read either, so its text stays as it was until the file changes again while it is shown).
+ * "file-changed": re-reads the active tab's file. A save often comes as several events (truncate,
+ * then write), and reads may answer late, so at most one read of a file is in flight: an event that
+ * arrives meanwhile makes that read's answer stale (it may hold the file as it was before the
+ * event), so the answer is dropped and one more read follows. The newest event thus always ends
+ * with a read made after it, and a burst of events costs one read beyond the one already running.
+ * The text lands only in the tab it was read for: when another tab has become active meanwhile, it
+ * is dropped (that tab's next activation does not read either, so its text stays as it was until
+ * the file changes again while it is shown).
  */
-export async function reloadChangedFile(payload: unknown, { state, native }: NativeEventDeps): Promise<void> {
-  const s = state();
-  const tab = s.tabs.find((t) => t.id === s.activeTabId);
-  if (!tab || payload !== tab.path) return;
-  try {
-    const text = await native.readFile(tab.path);
-    if (state().activeTabId !== tab.id) return;
-    state().updateActiveTab({ rawMarkdown: text });
-  } catch (error) {
-    console.error('Failed to reload file', error);
-  }
+export function createFileReloader({ state, native }: Pick<NativeEventDeps, 'state' | 'native'>) {
+  // Per path with a read in flight: the newest event for it and the tab that was active then.
+  const newestEvent = new Map<string, { tabId: string }>();
+
+  return async function reloadChangedFile(payload: unknown): Promise<void> {
+    const s = state();
+    const tab = s.tabs.find((t) => t.id === s.activeTabId);
+    if (!tab || payload !== tab.path) return;
+    const path = tab.path;
+    const readInFlight = newestEvent.has(path);
+    newestEvent.set(path, { tabId: tab.id });
+    if (readInFlight) return;
+    try {
+      for (;;) {
+        const event = newestEvent.get(path)!;
+        let text: string;
+        try {
+          text = await native.readFile(path);
+        } catch (error) {
+          if (newestEvent.get(path) !== event) continue;
+          console.error('Failed to reload file', error);
+          return;
+        }
+        if (newestEvent.get(path) !== event) continue;
+        if (state().activeTabId === event.tabId) state().updateActiveTab({ rawMarkdown: text });
+        return;
+      }
+    } finally {
+      newestEvent.delete(path);
+    }
+  };
 }
 
 /** "file-association-open": a later launch's file, used exactly as received. */

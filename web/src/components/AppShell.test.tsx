@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { deferred, installFakeNative } from '../app/testing/fakeNative';
 import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
+import { InPageWorker } from '../markdown/testing/inPageWorker';
 
 // Each test starts a fresh page, so the first one pays for loading the whole page's modules.
 vi.setConfig({ testTimeout: 30_000 });
@@ -67,7 +68,10 @@ class QuietObserver {
   }
 }
 
-beforeAll(() => vi.stubGlobal('IntersectionObserver', QuietObserver));
+beforeAll(() => {
+  vi.stubGlobal('IntersectionObserver', QuietObserver);
+  vi.stubGlobal('Worker', InPageWorker);
+});
 afterAll(() => vi.unstubAllGlobals());
 afterEach(() => native.uninstall());
 

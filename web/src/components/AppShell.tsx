@@ -12,7 +12,7 @@ import { activeTabPath, createLoadFile } from '../app/loadFile';
 import type { LoadFile } from '../app/loadFile';
 import { createWatcher, followActiveTab } from '../app/watcher';
 import type { Watcher } from '../app/watcher';
-import { openAssociatedFile, openDroppedFile, reloadChangedFile } from '../app/nativeEvents';
+import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/nativeEvents';
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
@@ -30,13 +30,15 @@ interface Doors {
   watcher: Watcher;
   loadFile: LoadFile;
   events: NativeEventDeps;
+  reloadChangedFile: (payload: unknown) => Promise<void>;
 }
 
 function createDoors(): Doors {
   const state = useAppStore.getState;
   const watcher = createWatcher(nativeBridge);
   const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
-  return { watcher, loadFile, events: { state, native: nativeBridge, loadFile } };
+  const events = { state, native: nativeBridge, loadFile };
+  return { watcher, loadFile, events, reloadChangedFile: createFileReloader(events) };
 }
 
 /** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
@@ -66,7 +68,7 @@ export function AppShell() {
   recentFilesSync();
   documentRenderer();
 
-  const [{ watcher, loadFile, events }] = useState(createDoors);
+  const [{ watcher, loadFile, events, reloadChangedFile }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
   const askedForLaunchFile = useRef(false);
 
@@ -79,11 +81,11 @@ export function AppShell() {
 
   useEffect(() => {
     const regs = registrations();
-    regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload, events)));
+    regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload)));
     regs.keep(listen<unknown>('file-association-open', (e) => openAssociatedFile(e.payload, events)));
     regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
     return regs.undo;
-  }, [events]);
+  }, [events, reloadChangedFile]);
 
   useEffect(() => {
     // Asked once, after the stored recent files are back, so the launch file heads that list.

@@ -1,5 +1,5 @@
 // When the view re-runs the link, image and diagram handling: each replacement of the content
-// wipes what they did, so each must follow it.
+// wipes what they did, so each must follow it; marks put in place replace nothing.
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { useAppStore } from '../state';
@@ -12,11 +12,12 @@ vi.mock('../diagrams', () => ({
   refreshDiagrams: (element: Element, theme: string) => {
     seen.log.push(`diagrams ${theme} ${element.querySelectorAll('mark').length}`);
     seen.starts += 1;
-    return { stop: () => (seen.stops += 1), done: Promise.resolve() };
+    return { stop: () => (seen.stops += 1), done: Promise.resolve(), firstPass: Promise.resolve() };
   },
 }));
 
 vi.mock('../links', () => ({
+  applyConvertedSources: () => {},
   markFileReferences: (element: Element) => seen.log.push(`references ${element.querySelectorAll('mark').length}`),
   convertImageSources: async (_element: Element, currentFile: string | null) => seen.log.push(`images ${currentFile}`),
   handleDocumentClick: async (_event: MouseEvent, ctx: { currentFile: string | null }) =>
@@ -41,16 +42,14 @@ it('re-runs the handlers after each replacement of the content and each change o
 
   seen.log = [];
   act(() => store().setSearchQuery('word'));
-  // The first match becoming current recolours it, which is one more replacement.
-  expect(seen.log).toEqual([
-    ...['references 2', 'images /a.md', 'diagrams dark 2'],
-    ...['references 2', 'images /a.md', 'diagrams dark 2'],
-  ]);
-  expect(seen.stops).toBe(seen.starts - 1);
+  act(() => store().setCurrentMatch(2));
+  expect(documentElement().querySelectorAll('mark')).toHaveLength(2);
+  expect(seen.log).toEqual([]);
 
   seen.log = [];
   act(() => store().setTheme('light'));
   expect(seen.log).toEqual(['diagrams light 2']);
+  expect(seen.stops).toBe(seen.starts - 1);
 
   seen.log = [];
   act(() => void store().addTab('/b.md', 'b'));
@@ -61,4 +60,16 @@ it('re-runs the handlers after each replacement of the content and each change o
 
   view.unmount();
   expect(seen.stops).toBe(seen.starts);
+});
+
+it('replaces the content once per key where the marks cannot go in place', () => {
+  // Inside a text area the parser keeps a mark tag as text, which only parsing the marked HTML shows.
+  act(() => store().updateActiveTab({ renderedHTML: '<p>word</p><textarea>word</textarea>' }));
+  const view = render(<DocumentView loadFile={() => {}} />);
+  seen.log = [];
+  act(() => store().setSearchQuery('word'));
+  expect(seen.log).toEqual(['references 1', 'images /a.md', 'diagrams dark 1']);
+  expect(view.container.querySelector('textarea')!.textContent).toContain('<mark data-search="2"');
+  expect(store().currentMatch).toBe(1);
+  view.unmount();
 });

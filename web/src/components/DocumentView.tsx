@@ -2,11 +2,13 @@
 // the status message, and the copy and undo keys. Links, file references, images and diagrams
 // inside the document element are handled by their own modules, run again after every
 // replacement of the content.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { refreshDiagrams } from '../diagrams';
-import { convertImageSources, handleDocumentClick, markFileReferences } from '../links';
+import { applyConvertedSources, convertImageSources, handleDocumentClick, markFileReferences } from '../links';
 import { useAppStore } from '../state';
-import { notifyDocumentContentReplaced } from '../view/documentContent';
+import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
+import { DocumentMarks } from '../view/documentMarks';
+import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
@@ -15,6 +17,20 @@ import { Toast, useToast } from './Toast';
 
 export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
+}
+
+/** Fills the document element with `html`; images already converted keep their addresses. */
+function replaceContent(element: Element, html: string, currentFile: string | null): void {
+  const fragment = parseDocumentContent(html);
+  if (fragment) {
+    applyConvertedSources(fragment, currentFile);
+    element.replaceChildren(fragment);
+  } else {
+    element.innerHTML = html;
+    applyConvertedSources(element, currentFile);
+  }
+  markFileReferences(element);
+  notifyDocumentContentReplaced();
 }
 
 /** The live selection's text for the copy command; null when it lies outside the document. */
@@ -26,11 +42,15 @@ function liveSelectionText(documentElement: Element): string | null {
 }
 
 export function DocumentView({ loadFile }: DocumentViewProps) {
-  const renderedHTML = useAppStore((s) => s.renderedHTML);
+  const shown = useDocumentAfterMathFonts(
+    useAppStore((s) => s.renderedHTML),
+    useAppStore((s) => s.currentFile),
+  );
+  const renderedHTML = shown.html;
+  const currentFile = shown.file;
   const searchQuery = useAppStore((s) => s.searchQuery);
   const searchCaseSensitive = useAppStore((s) => s.searchCaseSensitive);
   const currentMatch = useAppStore((s) => s.currentMatch);
-  const currentFile = useAppStore((s) => s.currentFile);
   const theme = useAppStore((s) => s.theme);
 
   const containerRef = useRef<HTMLDivElement>(null);
@@ -41,51 +61,102 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const pinRef = useRef(pin);
   pinRef.current = pin;
 
-  const { html: displayHTML, count: matchCount } = useMemo(
-    () => applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch),
-    [renderedHTML, searchQuery, searchCaseSensitive, currentMatch],
-  );
+  // The marks go into the content where they fall (documentMarks.ts): the content is replaced only
+  // when the rendered HTML changes, or, where marks cannot be put in place, by the marked HTML as
+  // a whole; `replacements` counts the latter, so that the handlers below follow every replacement.
+  // The drawn diagrams and charts are then not drawn again on each key, as nothing in them changed.
+  const marks = useRef<DocumentMarks | null>(null);
+  const shownHTML = useRef('');
+  const lastCount = useRef<number | null>(null);
+  const lastCurrent = useRef(0);
+  const scrollFrame = useRef(0);
+  const [replacements, setReplacements] = useState(0);
+  const shownFile = useRef<string | null | undefined>(undefined);
+  // The scroll position to return to after the next diagram pass, taken before the content was
+  // replaced: null after a change of file (nothing to return to), undefined when not replaced.
+  const keptScroll = useRef<number | null | undefined>(undefined);
+  const scrollPosition = () => containerRef.current!.parentElement?.scrollTop ?? 0;
 
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
     const element = documentRef.current!;
-    element.innerHTML = displayHTML;
-    markFileReferences(element);
-    notifyDocumentContentReplaced();
-  }, [displayHTML]);
+    keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
+    shownFile.current = currentFile;
+    replaceContent(element, renderedHTML, currentFile);
+    shownHTML.current = renderedHTML;
+    marks.current = new DocumentMarks(element, renderedHTML);
+  }, [renderedHTML]);
+
+  useLayoutEffect(() => {
+    const element = documentRef.current!;
+    let applied = marks.current?.apply(searchQuery, searchCaseSensitive, currentMatch) ?? null;
+    if (applied === null) {
+      marks.current = null;
+      // Coloured as the count will leave the current match, so that a key replaces the content once.
+      const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
+      const settled = matchUpdates(counted.count, counted.count, currentMatch).currentMatch ?? currentMatch;
+      const display =
+        settled === currentMatch ? counted : applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, settled);
+      const changed = display.html !== shownHTML.current;
+      if (changed) {
+        if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
+        replaceContent(element, display.html, currentFile);
+        shownHTML.current = display.html;
+        if (display.html === renderedHTML) marks.current = new DocumentMarks(element, renderedHTML);
+        setReplacements((n) => n + 1);
+      }
+      applied = { count: display.count, changed };
+    }
+    const { count, changed } = applied;
+    if (lastCount.current !== count) {
+      lastCount.current = count;
+      const store = useAppStore.getState();
+      const updates = matchUpdates(count, store.searchMatches, store.currentMatch);
+      if (updates.searchMatches !== undefined) store.setSearchMatches(updates.searchMatches);
+      if (updates.currentMatch !== undefined) store.setCurrentMatch(updates.currentMatch);
+    }
+    if ((changed || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
+      cancelAnimationFrame(scrollFrame.current);
+      scrollFrame.current = requestAnimationFrame(() => {
+        documentRef.current
+          ?.querySelector(`mark[data-search="${currentMatch}"]`)
+          ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+      });
+    }
+    lastCurrent.current = currentMatch;
+  }, [renderedHTML, searchQuery, searchCaseSensitive, currentMatch]);
+
+  useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
   useEffect(() => {
     void convertImageSources(documentRef.current!, currentFile);
-  }, [displayHTML, currentFile]);
+  }, [renderedHTML, replacements, currentFile]);
 
   useEffect(() => {
     const element = documentRef.current!;
     const onClick = (event: globalThis.MouseEvent) => void handleDocumentClick(event, { currentFile, loadFile, showToast });
     element.addEventListener('click', onClick);
     return () => element.removeEventListener('click', onClick);
-  }, [displayHTML, currentFile, loadFile, showToast]);
+  }, [renderedHTML, replacements, currentFile, loadFile, showToast]);
 
+  // A reload or a theme change turns drawn diagrams back into short code blocks until they are
+  // drawn again, and the scroll area clamps its position meanwhile: the reader is put back where
+  // they were once the first pass has drawn them, unless they have scrolled since.
   useEffect(() => {
+    const scroller = containerRef.current!.parentElement;
+    const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
+    keptScroll.current = undefined;
     const run = refreshDiagrams(documentRef.current!, theme);
-    return () => run.stop();
-  }, [displayHTML, theme]);
-
-  useEffect(() => {
-    const store = useAppStore.getState();
-    const updates = matchUpdates(matchCount, store.searchMatches, store.currentMatch);
-    if (updates.searchMatches !== undefined) store.setSearchMatches(updates.searchMatches);
-    if (updates.currentMatch !== undefined) store.setCurrentMatch(updates.currentMatch);
-  }, [matchCount]);
-
-  useEffect(() => {
-    if (currentMatch < 1) return;
-    const frame = requestAnimationFrame(() => {
-      documentRef.current
-        ?.querySelector(`mark[data-search="${currentMatch}"]`)
-        ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    const clamped = scrollPosition();
+    let live = true;
+    void run.firstPass.then(() => {
+      if (live && scroller && keep !== null && keep !== clamped && scroller.scrollTop === clamped) scroller.scrollTop = keep;
     });
-    return () => cancelAnimationFrame(frame);
-  }, [currentMatch, displayHTML]);
+    return () => {
+      live = false;
+      run.stop();
+    };
+  }, [renderedHTML, replacements, theme]);
 
   useEffect(() => {
     setPin(null);

@@ -1,6 +1,6 @@
 // The heading list of the shown document, following the scroll position: the active entry is
 // the first heading, in list order, inside the top fifth of the viewport.
-import { useEffect, useState, type MouseEvent } from 'react';
+import { memo, useCallback, useEffect, useState, type MouseEvent } from 'react';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced } from '../view/documentContent';
 
@@ -47,37 +47,49 @@ export function Outline() {
     };
   }, [headings]);
 
-  if (headings.length === 0) {
-    return <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>;
-  }
-
-  const go = (event: MouseEvent, heading: HeadingEntry) => {
+  const go = useCallback((event: MouseEvent, heading: HeadingEntry) => {
     event.preventDefault();
     const element = document.getElementById(heading.id);
     if (!element) return;
     element.scrollIntoView({ behavior: 'smooth', block: 'start' });
     setActiveId(heading.id);
-  };
+  }, []);
+
+  if (headings.length === 0) {
+    return <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>;
+  }
 
   return (
     <nav className="p-2 select-none">
       {headings.map((heading, i) => (
-        <a
-          key={`${heading.id}-${i}`}
-          href={`#${heading.id}`}
-          title={heading.text}
-          aria-current={heading.id === activeId ? 'location' : undefined}
-          className={`block truncate rounded py-1 pr-2 text-sm ${
-            heading.id === activeId
-              ? 'bg-[var(--link-color)] font-medium text-white'
-              : 'text-[var(--text-color)] hover:bg-[var(--hover-bg)]'
-          }`}
-          style={{ paddingLeft: outlineIndent(heading.level) }}
-          onClick={(event) => go(event, heading)}
-        >
-          {heading.text}
-        </a>
+        <OutlineEntry key={`${heading.id}-${i}`} heading={heading} active={heading.id === activeId} go={go} />
       ))}
     </nav>
   );
 }
+
+interface OutlineEntryProps {
+  heading: HeadingEntry;
+  active: boolean;
+  go: (event: MouseEvent, heading: HeadingEntry) => void;
+}
+
+// A change of the active heading re-renders its old and new entries only, not thousands of them.
+// The ellipsis clips rather than hides the overflow: a hidden overflow makes each entry a scroll
+// container, which long outlines pay for in style and layout on every change.
+const OutlineEntry = memo(function OutlineEntry({ heading, active, go }: OutlineEntryProps) {
+  return (
+    <a
+      href={`#${heading.id}`}
+      title={heading.text}
+      aria-current={active ? 'location' : undefined}
+      className={`block overflow-clip rounded py-1 pr-2 text-sm text-ellipsis whitespace-nowrap ${
+        active ? 'bg-[var(--link-color)] font-medium text-white' : 'text-[var(--text-color)] hover:bg-[var(--hover-bg)]'
+      }`}
+      style={{ paddingLeft: outlineIndent(heading.level) }}
+      onClick={(event) => go(event, heading)}
+    >
+      {heading.text}
+    </a>
+  );
+});

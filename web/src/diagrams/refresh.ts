@@ -37,6 +37,8 @@ export interface DiagramRun {
   stop(): void;
   /** Settles when the run has ended, by itself or by being stopped. */
   readonly done: Promise<void>;
+  /** Settles once the first pass has drawn what was pending (or the run ended before). */
+  readonly firstPass: Promise<void>;
 }
 
 const runs = new WeakMap<Element, DiagramRun>();
@@ -52,6 +54,9 @@ export function refreshDiagrams(container: Element, themeId: string): DiagramRun
   let timer: ReturnType<typeof setTimeout> | undefined;
   let finish: () => void = () => {};
   const done = new Promise<void>((resolve) => (finish = resolve));
+  let firstPassDone: () => void = () => {};
+  const firstPass = new Promise<void>((resolve) => (firstPassDone = resolve));
+  void done.then(firstPassDone);
   const isCancelled = () => cancelled;
 
   const scheduleRetry = (retriesMade: number) => {
@@ -78,11 +83,15 @@ export function refreshDiagrams(container: Element, themeId: string): DiagramRun
       finish();
     },
     done,
+    firstPass,
   };
   runs.set(container, run);
 
   resetDiagrams(container, themeId, isCancelled).then(
-    () => scheduleRetry(0),
+    () => {
+      firstPassDone();
+      scheduleRetry(0);
+    },
     (failure: unknown) => {
       if (!cancelled) console.error('Diagram render failed', failure);
       finish();

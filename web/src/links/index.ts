@@ -21,4 +21,4 @@ export {
 } from './resolve';
 export type { LinkContext } from './resolve';
 export { WIKI_PREFIX, handleDocumentClick } from './click';
-export { FILE_REFERENCE_CLASS, convertImageSources, markFileReferences } from './dom';
+export { FILE_REFERENCE_CLASS, applyConvertedSources, convertImageSources, markFileReferences } from './dom';

@@ -1,76 +1,143 @@
-import { act, renderHook } from '@testing-library/react';
 import { appStoreDefaults, useAppStore } from '../state/appStore';
+import { createDocumentRenderer } from './documentRenderer';
 import type { RenderedMarkdown } from './markdownProcessor';
-import { documentRenderer } from './documentRenderer';
+import { createRenderQueue } from './renderQueue';
 
-// Every run is held until the test answers it, so the order of results can be chosen.
+// The processor behind the real queue; every render is held until the test answers it, so the
+// order of results can be chosen.
 const runs: { text: string; resolve: (r: RenderedMarkdown) => void; reject: (e: unknown) => void }[] = [];
-vi.mock('./markdownProcessor', () => ({
-  renderMarkdown: (text: string) =>
-    new Promise<RenderedMarkdown>((resolve, reject) => runs.push({ text, resolve, reject })),
-}));
+const processor = (text: string) => new Promise<RenderedMarkdown>((resolve, reject) => runs.push({ text, resolve, reject }));
 
 const store = () => useAppStore.getState();
 const heading = (id: string) => ({ level: 1, text: id, id });
+const flush = () => new Promise((r) => setTimeout(r, 0));
 
+/** Answers one held run with HTML equal to `html` and lets the result arrive. */
 async function answer(run: number, html: string) {
-  await act(async () => runs[run].resolve({ html, headings: [heading(html)] }));
+  runs[run].resolve({ html, headings: [heading(html)] });
+  await flush();
 }
+
+let unsubscribe: () => void;
+let stopWatching = () => {};
 
 beforeEach(() => {
   runs.length = 0;
   useAppStore.setState(appStoreDefaults());
-  renderHook(() => documentRenderer());
+  const update = createDocumentRenderer({ state: store, render: createRenderQueue(processor) });
+  unsubscribe = useAppStore.subscribe(update);
 });
 
+afterEach(() => {
+  unsubscribe();
+  stopWatching();
+});
+
+async function openTab(path: string, text: string, html = text) {
+  const id = store().addTab(path, text);
+  await flush();
+  await answer(runs.length - 1, html);
+  return id;
+}
+
 describe('documentRenderer', () => {
-  it('writes the result of a run into the active tab and the mirror', async () => {
-    act(() => void store().addTab('/a.md', '# A'));
+  it('writes the result of a run into its tab and the mirror', async () => {
+    store().addTab('/a.md', '# A');
+    await flush();
     expect(runs.map((r) => r.text)).toEqual(['# A']);
     await answer(0, 'A');
     expect(store()).toMatchObject({ renderedHTML: 'A', headings: [heading('A')] });
     expect(store().tabs[0]).toMatchObject({ renderedHTML: 'A', headings: [heading('A')] });
   });
 
-  it('drops a result overtaken by a later run', async () => {
-    act(() => void store().addTab('/a.md', 'one'));
-    act(() => store().updateActiveTab({ rawMarkdown: 'two' }));
-    await answer(1, 'two');
+  it('keeps the newest text: texts overtaken while a run is busy are never processed, its result is dropped', async () => {
+    store().addTab('/a.md', 'one');
+    await flush();
+    for (const text of ['two', 'three', 'four']) store().updateActiveTab({ rawMarkdown: text });
     await answer(0, 'one');
-    expect(store().renderedHTML).toBe('two');
-    expect(store().headings).toEqual([heading('two')]);
+    expect(store().renderedHTML).toBe('');
+    expect(runs.map((r) => r.text)).toEqual(['one', 'four']);
+    await answer(1, 'four');
+    expect(store()).toMatchObject({ renderedHTML: 'four', headings: [heading('four')] });
   });
 
-  it('renders again on switching between tabs with equal text, and not on setting the same text', async () => {
-    let a = '';
-    act(() => void (a = store().addTab('/a.md', 'same')));
-    act(() => void store().addTab('/b.md', 'same'));
-    act(() => store().setActiveTab(a));
-    expect(runs).toHaveLength(3);
-    act(() => store().updateActiveTab({ rawMarkdown: 'same' }));
-    expect(runs).toHaveLength(3);
-    await answer(2, 'for A');
-    await answer(1, 'stale for B');
-    expect(store().tabs.map((t) => t.renderedHTML)).toEqual(['for A', '']);
+  it('does not process a tab again when it is shown again with the same text', async () => {
+    const a = await openTab('/a.md', 'same', 'for A');
+    await openTab('/b.md', 'same', 'for B');
+    store().setActiveTab(a);
+    await flush();
+    expect(runs).toHaveLength(2);
+    expect(store().renderedHTML).toBe('for A');
+    store().updateActiveTab({ rawMarkdown: 'same' });
+    await flush();
+    expect(runs).toHaveLength(2);
   });
 
-  it('clears an empty tab at once, superseding a run still in flight', async () => {
-    act(() => void store().addTab('/a.md', 'text'));
-    act(() => store().updateActiveTab({ rawMarkdown: '' }));
-    expect(runs).toHaveLength(1);
+  it('processes a changed text again, and the change back to the shown text costs nothing', async () => {
+    await openTab('/a.md', 'one');
+    store().updateActiveTab({ rawMarkdown: 'two' });
+    await flush();
+    expect(runs.map((r) => r.text)).toEqual(['one', 'two']);
+    store().updateActiveTab({ rawMarkdown: 'one' });
+    await answer(1, 'two');
+    expect(store().renderedHTML).toBe('one');
+    store().updateActiveTab({ rawMarkdown: 'two' });
+    await flush();
+    expect(runs.map((r) => r.text)).toEqual(['one', 'two', 'two']);
+  });
+
+  it('puts a result only into the tab it was started for, not even for a moment into another', async () => {
+    const a = store().addTab('/a.md', 'text of A');
+    await flush();
+    const b = store().addTab('/b.md', 'text of B');
+    const seen = new Set<string>();
+    const watch = useAppStore.subscribe((s) => {
+      const active = s.tabs.find((t) => t.id === s.activeTabId);
+      seen.add(`${active?.id}:${active?.renderedHTML}:${s.renderedHTML}`);
+    });
+    stopWatching = watch;
+    // A's result arrives while B is shown; B's, once A is shown again.
+    await answer(0, 'A');
+    store().setActiveTab(a);
+    await answer(1, 'B');
+    store().setActiveTab(b);
+    expect(store().tabs.map((t) => t.renderedHTML)).toEqual(['A', 'B']);
+    expect([...seen].sort()).toEqual([`${a}:A:A`, `${b}::`, `${b}:B:B`]);
+    expect(runs).toHaveLength(2);
+  });
+
+  it('clears an empty text at once, dropping the run still in flight for it', async () => {
+    store().addTab('/a.md', 'text');
+    await flush();
+    store().updateActiveTab({ rawMarkdown: '' });
     expect(store()).toMatchObject({ renderedHTML: '', headings: [] });
     await answer(0, 'late');
     expect(store().renderedHTML).toBe('');
   });
 
-  it('reports a failed run and keeps the previous rendering', async () => {
+  it('forgets a closed tab and drops its late result', async () => {
+    const a = store().addTab('/a.md', 'text');
+    await flush();
+    store().addTab('/b.md', 'other');
+    store().closeTab(a);
+    await answer(0, 'late');
+    await answer(1, 'other');
+    expect(store().tabs.map((t) => t.renderedHTML)).toEqual(['other']);
+  });
+
+  it('reports a failed run, keeps the previous rendering and tries again on the next showing', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    act(() => void store().addTab('/a.md', 'good'));
-    await answer(0, 'good');
-    act(() => store().updateActiveTab({ rawMarkdown: 'bad' }));
-    await act(async () => runs[1].reject(new Error('boom')));
+    const a = await openTab('/a.md', 'good');
+    store().updateActiveTab({ rawMarkdown: 'bad' });
+    await flush();
+    runs[1].reject(new Error('boom'));
+    await flush();
     expect(errors).toHaveBeenCalledWith('Failed to process markdown', new Error('boom'));
     expect(store()).toMatchObject({ renderedHTML: 'good', headings: [heading('good')] });
+    await openTab('/b.md', 'other');
+    store().setActiveTab(a);
+    await flush();
+    expect(runs.map((r) => r.text)).toEqual(['good', 'bad', 'other', 'bad']);
     errors.mockRestore();
   });
 });

@@ -1,26 +1,75 @@
-// Renders the active tab again whenever its text or the active tab changes. Runs may overlap; a
-// generation number lets only the latest one write, so a slow old result never replaces a newer one.
-import { useEffect, useRef } from 'react';
-import { useAppStore } from '../state/appStore';
-import { renderMarkdown } from './markdownProcessor';
+// Renders the active tab when its text differs from the text its HTML was made from, and keeps the
+// result with its tab: showing a tab again costs no processing, a changed text is processed again.
+// Runs may overlap; each remembers the tab it was started for and writes only into that tab, and
+// only while it is that tab's latest run, so a slow result never replaces a newer one and never
+// lands in another tab.
+import { useEffect, useState } from 'react';
+import { useAppStore, type AppStore } from '../state/appStore';
+import { renderInBackground } from './backgroundRenderer';
+import { createRenderQueue, type QueuedRender } from './renderQueue';
+
+export interface DocumentRendererDeps {
+  state(): AppStore;
+  render: QueuedRender;
+}
+
+/** Looks at the store and starts what it needs; call it after every change of the store. */
+export function createDocumentRenderer({ state, render }: DocumentRendererDeps): () => void {
+  let generation = 0;
+  // Per tab id: the text that its renderedHTML and headings were made from, and its latest run.
+  const renderedFrom = new Map<string, string>();
+  const latestRun = new Map<string, { generation: number; text: string }>();
+
+  function forgetClosedTabs(tabs: AppStore['tabs']) {
+    for (const map of [renderedFrom, latestRun])
+      for (const id of map.keys()) if (!tabs.some((t) => t.id === id)) map.delete(id);
+  }
+
+  return () => {
+    const s = state();
+    forgetClosedTabs(s.tabs);
+    const tab = s.tabs.find((t) => t.id === s.activeTabId);
+    if (!tab) return;
+    const text = tab.rawMarkdown;
+    if (latestRun.get(tab.id)?.text === text) return;
+    if (renderedFrom.get(tab.id) === text) {
+      // Back to the text already shown: a run for another text must not replace it.
+      latestRun.delete(tab.id);
+      return;
+    }
+    if (text === '') {
+      latestRun.delete(tab.id);
+      renderedFrom.set(tab.id, text);
+      s.updateTab(tab.id, { renderedHTML: '', headings: [] });
+      return;
+    }
+    const run = { generation: ++generation, text };
+    const isCurrent = () => latestRun.get(tab.id)?.generation === run.generation;
+    latestRun.set(tab.id, run);
+    render(text, isCurrent).then(
+      (result) => {
+        if (result === null || !isCurrent()) return;
+        latestRun.delete(tab.id);
+        renderedFrom.set(tab.id, text);
+        state().updateTab(tab.id, { renderedHTML: result.html, headings: [...result.headings] });
+      },
+      (error: unknown) => {
+        if (isCurrent()) latestRun.delete(tab.id);
+        console.error('Failed to process markdown', error);
+      },
+    );
+  };
+}
 
 /** A hook the app shell mounts once for the life of the page. */
 export function documentRenderer(): void {
-  const rawMarkdown = useAppStore((s) => s.rawMarkdown);
-  const activeTabId = useAppStore((s) => s.activeTabId);
-  const generation = useRef(0);
-
+  const [update] = useState(() =>
+    createDocumentRenderer({ state: useAppStore.getState, render: createRenderQueue(renderInBackground) }),
+  );
   useEffect(() => {
-    const run = ++generation.current;
-    if (rawMarkdown === '') {
-      if (activeTabId !== null) useAppStore.getState().updateActiveTab({ renderedHTML: '', headings: [] });
-      return;
-    }
-    renderMarkdown(rawMarkdown).then(
-      ({ html, headings }) => {
-        if (run === generation.current) useAppStore.getState().updateActiveTab({ renderedHTML: html, headings: [...headings] });
-      },
-      (error: unknown) => console.error('Failed to process markdown', error),
-    );
-  }, [rawMarkdown, activeTabId]);
+    // Subscribed rather than run as an effect of the render: the work starts in the action that
+    // changed the text or the tab, not a frame later.
+    update();
+    return useAppStore.subscribe(update);
+  }, [update]);
 }

@@ -27,12 +27,17 @@ export function headingIdTransform() {
   return (tree: Root, file: VFile) => {
     const headings: HeadingEntry[] = [];
     const used = new Set<string>();
+    // The lowest suffix not yet tried for each slug. Every suffix below it is taken, and taken ids
+    // stay taken, so starting there finds the same first free suffix as counting up from 1, without
+    // going over all earlier repeats again (a document of many equal titles stays linear).
+    const nextSuffix = new Map<string, number>();
     visit(tree, 'heading', (heading: Heading) => {
       const text = headingText(heading);
       let id = headingSlug(text) || `heading-${headings.length}`;
       if (used.has(id)) {
-        let n = 1;
+        let n = nextSuffix.get(id) ?? 1;
         while (used.has(`${id}-${n}`)) n += 1;
+        nextSuffix.set(id, n + 1);
         id = `${id}-${n}`;
       }
       used.add(id);

@@ -1,6 +1,5 @@
-export { markdownProcessor, renderMarkdown, PLAIN_TEXT_LANGUAGES } from './markdownProcessor';
+// What the page's main thread may import: the processor itself and the transforms live in the
+// worker's chunk (markdownWorker.ts) and are imported from their own files where needed.
 export type { RenderedMarkdown } from './markdownProcessor';
 export { documentRenderer } from './documentRenderer';
-export { escapeFrontMatterHtml, frontMatterValueHtml } from './frontMatterTransform';
-export { WIKI_LINK_PREFIX } from './wikiLinkTransform';
-export { CALLOUT_TYPES } from './calloutTransform';
+export { startMarkdownWorker } from './backgroundRenderer';

@@ -2,6 +2,10 @@
 // Rules of the own transforms that the HTML fixtures do not show directly: the heading list, and the
 // front-matter value table.
 import { escapeFrontMatterHtml, frontMatterValueHtml } from './frontMatterTransform';
+import remarkParse from 'remark-parse';
+import { unified } from 'unified';
+import { VFile } from 'vfile';
+import { headingIdTransform } from './headingIdTransform';
 import { renderMarkdown } from './markdownProcessor';
 
 describe('heading list', () => {
@@ -11,6 +15,16 @@ describe('heading list', () => {
       label: 'duplicates get the first free suffix',
       md: '## Intro\n## Intro\n## Intro-1',
       headings: [[2, 'Intro', 'intro'], [2, 'Intro', 'intro-1'], [2, 'Intro-1', 'intro-1-1']],
+    },
+    {
+      label: 'a suffixed title taken first is skipped by the repeats',
+      md: '# a-1\n# a\n# a\n# a-2\n# a\n# a-1',
+      headings: [[1, 'a-1', 'a-1'], [1, 'a', 'a'], [1, 'a', 'a-2'], [1, 'a-2', 'a-2-1'], [1, 'a', 'a-3'], [1, 'a-1', 'a-1-1']],
+    },
+    {
+      label: 'a repeat skips suffixes that later titles took',
+      md: '# a\n# a\n# a-2\n# a\n# a',
+      headings: [[1, 'a', 'a'], [1, 'a', 'a-1'], [1, 'a-2', 'a-2'], [1, 'a', 'a-3'], [1, 'a', 'a-4']],
     },
     {
       label: 'punctuation or math alone counts the headings before it',
@@ -36,6 +50,22 @@ describe('heading list', () => {
     expect(result.headings.map((h) => [h.level, h.text, h.id])).toEqual(headings);
     for (const [, , id] of headings) expect(result.html).toContain(`id="${id}"`);
   });
+});
+
+describe('heading ids of many repeated titles', () => {
+  it('numbers the repeats of each title in order, never meeting another title\'s suffix', async () => {
+    // "Heading 1" repeated gives heading-1-1 …, "Heading 11" gives heading-11: no two meet.
+    const md = Array.from({ length: 1000 }, (_, i) => `## Heading ${i % 50}\n\ntext ${i}\n`).join('\n');
+    const processor = unified().use(remarkParse).use(headingIdTransform);
+    const file = new VFile(md);
+    await processor.run(processor.parse(file), file);
+    const expected = Array.from({ length: 1000 }, (_, i) => {
+      const repeat = Math.floor(i / 50);
+      return `heading-${i % 50}${repeat === 0 ? '' : `-${repeat}`}`;
+    });
+    expect(file.data.headings?.map((h) => h.id)).toEqual(expected);
+    // A thousand headings through the parser takes seconds on a loaded two-core machine.
+  }, 60_000);
 });
 
 describe('front matter values', () => {

@@ -134,6 +134,21 @@ describe('AppStore', () => {
     expectMirrorConsistent(s);
   });
 
+  it('updateTab writes a tab in the background without touching the mirror, and the active one with it', () => {
+    const { a, b } = openABC();
+    store().setActiveTab(b);
+    const mirror = store().renderedHTML;
+    store().updateTab(a, { renderedHTML: '<p>A</p>', headings: [] });
+    expect(store().tabs.find((t) => t.id === a)?.renderedHTML).toBe('<p>A</p>');
+    expect(store().renderedHTML).toBe(mirror);
+    store().updateTab(b, { renderedHTML: '<p>B</p>' });
+    expect(store().renderedHTML).toBe('<p>B</p>');
+    expectMirrorConsistent(store());
+    const before = store();
+    store().updateTab('gone', { rawMarkdown: 'x' });
+    expect(store()).toBe(before);
+  });
+
   it('updateActiveTab with no active tab changes nothing', () => {
     openABC();
     store().setActiveTab('gone');

@@ -46,6 +46,7 @@ export interface AppActions {
   closeTab(id: string): void;
   setActiveTab(id: string): void;
   updateActiveTab(changes: ActiveTabChanges): void;
+  updateTab(id: string, changes: ActiveTabChanges): void;
   addRecentFile(path: string): void;
   setRecentFiles(list: string[]): void;
   setTheme(id: ThemeId): void;
@@ -135,14 +136,22 @@ export const useAppStore = create<AppStore>()((set, get) => ({
   },
 
   updateActiveTab(changes) {
+    const { activeTabId, updateTab } = get();
+    if (activeTabId !== null) updateTab(activeTabId, changes);
+  },
+
+  // The mirror changes only when the tab is the active one.
+  updateTab(id, changes) {
     const { tabs, activeTabId } = get();
-    const at = tabs.findIndex((t) => t.id === activeTabId);
+    const at = tabs.findIndex((t) => t.id === id);
     if (at < 0) return;
     const updated = { ...tabs[at], ...changes };
     const mirror: Partial<Mirror> = {};
-    if ('rawMarkdown' in changes) mirror.rawMarkdown = updated.rawMarkdown;
-    if ('renderedHTML' in changes) mirror.renderedHTML = updated.renderedHTML;
-    if ('headings' in changes) mirror.headings = updated.headings;
+    if (id === activeTabId) {
+      if ('rawMarkdown' in changes) mirror.rawMarkdown = updated.rawMarkdown;
+      if ('renderedHTML' in changes) mirror.renderedHTML = updated.renderedHTML;
+      if ('headings' in changes) mirror.headings = updated.headings;
+    }
     set({ tabs: tabs.map((t, i) => (i === at ? updated : t)), ...mirror });
   },
 

@@ -13,6 +13,40 @@ export interface SearchMarks {
   count: number;
 }
 
+/** The query as a literal pattern for every match, ignoring letter case unless asked not to. */
+export function searchPattern(query: string, caseSensitive: boolean): RegExp {
+  return new RegExp(escapeRegExp(query), caseSensitive ? 'g' : 'gi');
+}
+
+/** The HTML cut into tags and the text between them, both kept, in order. */
+export function splitTags(html: string): string[] {
+  return html.split(/(<[^>]*>)/);
+}
+
+/** Tags are never searched; everything else is text as written, character references included. */
+export function isSearchedPiece(piece: string): boolean {
+  return !piece.startsWith('<');
+}
+
+/**
+ * One text piece with its matches wrapped in marks numbered on from `before` (the marks of
+ * the pieces before it); `count` is the number given to its last mark, or `before`.
+ */
+export function markPiece(piece: string, pattern: RegExp, before: number, currentMatch: number): SearchMarks {
+  let count = before;
+  const html = piece.replace(pattern, (match) => {
+    count += 1;
+    return `<mark data-search="${count}" style="${markStyle(count, currentMatch)}">${match}</mark>`;
+  });
+  return { html, count };
+}
+
+/** The inline style of the mark with this number: the current match in a stronger colour. */
+export function markStyle(number: number, currentMatch: number): string {
+  const colour = number === currentMatch ? CURRENT_COLOUR : OTHER_COLOUR;
+  return `background-color:${colour};color:#000;border-radius:2px;padding:1px 2px`;
+}
+
 export function applySearchMarks(
   html: string,
   query: string,
@@ -20,22 +54,15 @@ export function applySearchMarks(
   currentMatch: number,
 ): SearchMarks {
   if (query === '' || html === '') return { html, count: 0 };
-  const pattern = new RegExp(escapeRegExp(query), caseSensitive ? 'g' : 'gi');
+  const pattern = searchPattern(query, caseSensitive);
   let count = 0;
-  const marked = html
-    .split(/(<[^>]*>)/)
-    .map((piece) =>
-      piece.startsWith('<')
-        ? piece
-        : piece.replace(pattern, (match) => {
-            count += 1;
-            const colour = count === currentMatch ? CURRENT_COLOUR : OTHER_COLOUR;
-            return (
-              `<mark data-search="${count}" ` +
-              `style="background-color:${colour};color:#000;border-radius:2px;padding:1px 2px">${match}</mark>`
-            );
-          }),
-    )
+  const marked = splitTags(html)
+    .map((piece) => {
+      if (!isSearchedPiece(piece)) return piece;
+      const result = markPiece(piece, pattern, count, currentMatch);
+      count = result.count;
+      return result.html;
+    })
     .join('');
   return { html: marked, count };
 }

@@ -1,0 +1,203 @@
+// The reader against the floor on three documents, in one run on a private Xvfb:
+//   launch: the release reader opening the document, beside a bare GTK + WebKitGTK window showing
+//           the same document already converted to HTML; per document the time from process start
+//           to the screen's last significant change (document painted, screen settled) and to CPU
+//           idle, the CPU time used until then and the process tree's PSS (probe.py), medians;
+//   interaction (profile build, same optimisation with automation, driven through WebDriver):
+//           how long page calls and the page's own timers wait while the 1 MB document renders,
+//           a tab switch back to the rendered 1 MB tab, and each search key over it.
+// Usage: node bench/launch/launch.mjs [--reps N] [--only launch|interaction]
+// Needs build/release/nerith and build/profile/nerith (bench/run.sh builds both; NERITH_RELEASE_EXE
+// and NERITH_PROFILE_EXE name other builds, e.g. copies kept from before a change).
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { switchTab, typeSearchKey } from '../lib/timed.mjs';
+import { corpusPieces, documentOfSize, loadPageModule } from '../markdown/common.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+// The driven reader is the harness's executable, fixed when the harness loads.
+process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
+const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
+const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 ? process.argv[at + 1] : fallback;
+};
+const REPS = Number(option('reps', 3));
+const ONLY = option('only', 'all');
+const SEARCH_QUERY = 'install';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const loadAverage = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+async function privateXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1400x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: server.stdio[3] }).once('line', resolve);
+    server.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  process.env.DISPLAY = `:${number.trim()}`;
+  return () => server.kill('SIGTERM');
+}
+
+function headingDocument() {
+  let text = '';
+  for (let i = 0; i < 10000; i += 1) text += `## Heading ${i % 50}\n\ntext ${i}\n`;
+  return text;
+}
+
+async function writeDocuments(dir) {
+  const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
+  const pieces = corpusPieces();
+  const docs = [
+    { name: '100 KB of READMEs', file: 'readmes-100k.md', text: documentOfSize(pieces, 100 * 1000) },
+    { name: '1 MB of READMEs', file: 'readmes-1m.md', text: documentOfSize(pieces, 1000 * 1000) },
+    { name: '10,000 headings', file: 'headings.md', text: headingDocument() },
+  ];
+  for (const doc of docs) {
+    doc.path = path.join(dir, doc.file);
+    fs.writeFileSync(doc.path, doc.text);
+    const { html } = await renderMarkdown(doc.text);
+    doc.htmlPath = doc.path.replace(/\.md$/, '.html');
+    fs.writeFileSync(doc.htmlPath, `<!doctype html><meta charset="utf-8"><title>floor</title><body>${html}</body>`);
+  }
+  return docs;
+}
+
+// probe.py runs the command REPS times after one warm-up; a fresh home (with the default-app
+// prompt answered, so that no modal covers the document) for each command line.
+function probe(label, cmd, home) {
+  const jsonl = path.join(home.dir, 'runs.jsonl');
+  const env = { ...process.env, ...home.env, WEBKIT_DISABLE_DMABUF_RENDERER: '1', NO_AT_BRIDGE: '1' };
+  // Debian's python3, which has the GObject bindings the screen grabs need.
+  execFileSync('/usr/bin/python3', [path.join(root, 'bench/launch/probe.py'), '--reps', String(REPS), '--warmup', '1',
+    '--label', label, '--jsonl', jsonl, '--', ...cmd], { env, stdio: ['ignore', 'ignore', 'inherit'], timeout: 1800000 });
+  const runs = fs.readFileSync(jsonl, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).filter((r) => !r.warmup);
+  const pick = (key) => median(runs.map((r) => r[key]).filter((v) => typeof v === 'number'));
+  return { screen: pick('screen_ms'), idle: pick('idle_ms'), cpu: pick('cpu_ms'), pss: pick('pss_mb'),
+    spread: runs.map((r) => r.screen_ms) };
+}
+
+async function benchLaunch(docs, bare) {
+  const reader = process.env.NERITH_RELEASE_EXE ?? path.join(root, 'build/release/nerith');
+  console.log(`\nlaunch to document painted and screen settled, medians of ${REPS} (after 1 warm-up)`);
+  console.log('document            program   painted+settled   CPU idle at   CPU used     PSS');
+  for (const doc of docs) {
+    const results = {};
+    for (const [who, cmd] of [['floor', [bare, doc.htmlPath]], ['reader', [reader, doc.path]]]) {
+      const home = readerHome();
+      try {
+        results[who] = probe(`${who} ${doc.name}`, cmd, home);
+      } finally {
+        home.remove();
+      }
+    }
+    const { floor, reader: r } = results;
+    const ratio = (key) => `${(r[key] / floor[key]).toFixed(2)}x`;
+    const row = (who, x, ratios) =>
+      console.log(
+        `${(who === 'floor' ? doc.name : '').padEnd(20)}${who.padEnd(8)}` +
+          `${String(x.screen).padStart(10)} ms ${ratios ? ratio('screen').padStart(6) : ''.padStart(6)}` +
+          `${String(x.idle).padStart(9)} ms ${ratios ? ratio('idle').padStart(6) : ''.padStart(6)}` +
+          `${String(x.cpu).padStart(7)} ms ${ratios ? ratio('cpu').padStart(6) : ''.padStart(6)}` +
+          `${x.pss.toFixed(0).padStart(6)} MB ${ratios ? ratio('pss') : ''}`,
+      );
+    row('floor', floor, false);
+    row('reader', r, true);
+    console.log(`${''.padEnd(28)}(reader's painted+settled per run: ${r.spread.join(', ')} ms)`);
+  }
+}
+
+// The page's main thread during a render: a 10 ms timer's longest wait, and page calls made one
+// after another through the driver (each answered only once the page's thread is free).
+async function benchInteraction(docs) {
+  const home = readerHome();
+  const [small, large] = docs;
+  const s = await launch({ home });
+  try {
+    const rendered = () => s.run(() => (document.querySelector('.markdown-body')?.innerHTML.length ?? 0) > 500000);
+    await s.run(() => {
+      window.__stall = { max: 0, last: performance.now() };
+      setInterval(() => {
+        const now = performance.now();
+        window.__stall.max = Math.max(window.__stall.max, now - window.__stall.last - 10);
+        window.__stall.last = now;
+      }, 10);
+    });
+    const opened = await runDirect([small.path], { home });
+    if (opened.code !== 0) throw new Error(`hand-over failed: ${opened.out}`);
+    await waitFor(() => s.run(() => (document.querySelector('.markdown-body')?.innerHTML.length ?? 0) > 50000), {
+      what: 'the 100 KB document', timeout: 60000,
+    });
+    await s.run(() => {
+      window.__stall.max = 0;
+    });
+    const calls = [];
+    const started = Date.now();
+    const handOver = runDirect([large.path], { home });
+    for (;;) {
+      const t = Date.now();
+      const done = await rendered().catch(() => false);
+      calls.push(Date.now() - t);
+      if (done || Date.now() - started > 120000) break;
+    }
+    const renderMs = Date.now() - started;
+    await handOver;
+    const stall = await s.run(() => window.__stall.max);
+    console.log(`\nwhile the 1 MB document renders (${renderMs} ms from the hand-over to its content in place):`);
+    console.log(`  page calls answered: ${calls.length}, median ${median(calls)} ms, longest ${Math.max(...calls)} ms`);
+    console.log(`  longest wait of the page's 10 ms timer: ${stall.toFixed(0)} ms`);
+
+    // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
+    const LARGE = 500000;
+    const switches = [];
+    for (let i = 0; i < REPS; i += 1) {
+      await switchTab(s, 0, { shorterThan: LARGE });
+      switches.push((await switchTab(s, 1, { longerThan: LARGE })).ms);
+    }
+    console.log(`  tab switch to the rendered 1 MB tab: median ${median(switches).toFixed(0)} ms (${switches.map((x) => x.toFixed(0)).join(', ')})`);
+
+    // Search keys: from the input event until the counter and the marks agree, and the frame after.
+    const type = (value) => typeSearchKey(s, value);
+    const samples = [];
+    for (let run = 0; run < REPS; run += 1) {
+      await type('');
+      const times = [];
+      for (let i = 1; i <= SEARCH_QUERY.length; i += 1) times.push(await type(SEARCH_QUERY.slice(0, i)));
+      samples.push(times);
+    }
+    await type('');
+    console.log(`  search keys over the 1 MB document, median of ${REPS} ms per key (key to marks and count painted):`);
+    for (let i = 0; i < SEARCH_QUERY.length; i += 1) {
+      const ms = median(samples.map((run) => run[i].ms));
+      console.log(`    "${SEARCH_QUERY.slice(0, i + 1)}"`.padEnd(16), `${ms.toFixed(0)} ms`.padStart(9), `${samples[0][i].marks} marks`.padStart(14));
+    }
+  } finally {
+    await s.close();
+    home.remove();
+  }
+}
+
+const stopXvfb = await privateXvfb();
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nerith-bench-docs-'));
+try {
+  console.log(`load average at start: ${loadAverage()} (${os.cpus().length} cores)`);
+  const docs = await writeDocuments(work);
+  const bare = path.join(work, 'bare-webview');
+  execFileSync('sh', ['-c', `cc -O2 -o ${bare} ${root}/bench/startup/bare_webview.c $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)`]);
+  if (ONLY !== 'interaction') await benchLaunch(docs, bare);
+  if (ONLY !== 'launch') await benchInteraction(docs);
+  console.log(`load average at end: ${loadAverage()}`);
+} finally {
+  fs.rmSync(work, { recursive: true, force: true });
+  stopXvfb();
+}

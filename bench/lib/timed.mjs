@@ -1,0 +1,71 @@
+// Timing the reader's answers in the page, for readers driven through WebDriver: one driver call
+// starts the action and leaves a frame loop watching for its end; later calls collect the time. A
+// page that stays busy longer than the driver's script time limit only makes those calls retry.
+import { waitFor } from '../../tests/e2e/lib/harness.mjs';
+
+const TIMEOUT_MS = 600000;
+
+// In the page: `start()` acts; `finished()` tells when the screen shows its result. The time runs
+// from the action to the frame after the one in which it was first seen finished.
+function startTimed(session, act, finished, arg) {
+  return session.run(
+    (actSource, finishedSource, value) => {
+      const actNow = new Function('value', actSource);
+      const isFinished = new Function('value', finishedSource);
+      window.__timed = { done: false };
+      const start = performance.now();
+      actNow(value);
+      const check = () => {
+        const result = isFinished(value);
+        if (!result) return requestAnimationFrame(check);
+        requestAnimationFrame(() =>
+          setTimeout(() => (window.__timed = { done: true, ms: performance.now() - start, ...result }), 0),
+        );
+      };
+      requestAnimationFrame(check);
+      return true;
+    },
+    act,
+    finished,
+    arg,
+  );
+}
+
+async function timed(session, act, finished, arg) {
+  await startTimed(session, act, finished, arg);
+  return waitFor(() => session.run(() => window.__timed.done && window.__timed), {
+    what: 'the timed action', timeout: TIMEOUT_MS, interval: 20,
+  });
+}
+
+/** One key in the find box: from the input event until the counter and the marks agree. */
+export async function typeSearchKey(session, text) {
+  await session.run(async () => {
+    if (document.querySelector('.search-bar input')) return;
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  });
+  return timed(
+    session,
+    `const input = document.querySelector('.search-bar input');
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+     input.dispatchEvent(new Event('input', { bubbles: true }));`,
+    `const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
+     const counter = document.querySelector('.search-bar span')?.textContent ?? '';
+     const current = document.querySelector('.markdown-body mark[style*="#f97316"]');
+     const agree = value === '' || (marks > 0 ? counter.endsWith('/' + marks) && current : counter === '0/0');
+     return agree && { marks };`,
+    text,
+  );
+}
+
+/** A click on the tab at `index` until the document element holds more (or less) than `length` characters. */
+export function switchTab(session, index, { longerThan = 0, shorterThan = Infinity } = {}) {
+  return timed(
+    session,
+    `document.querySelectorAll('.tab-scroll-hide > div')[value.index].click();`,
+    `const length = document.querySelector('.markdown-body')?.innerHTML.length ?? 0;
+     return length > value.longerThan && length < value.shorterThan && { length };`,
+    { index, longerThan, shorterThan: shorterThan === Infinity ? Number.MAX_SAFE_INTEGER : shorterThan },
+  );
+}

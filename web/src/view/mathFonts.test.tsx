@@ -1,0 +1,73 @@
+// New HTML with formulas waits for the math faces it uses, so that it is laid out once, in them.
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
+import { DocumentView } from '../components/DocumentView';
+import { openDocument } from '../components/testing/fakeInvoke';
+import { useAppStore } from '../state';
+import { MATH_FONT_WAIT_MS, mathFontsPending } from './mathFonts';
+
+let loaded: Set<string>;
+let loads: { font: string; finish: () => void }[];
+
+beforeAll(() => {
+  const style = document.createElement('style');
+  style.textContent =
+    '.katex{font:normal 1.21em KaTeX_Main}.katex .mathbf{font-family:KaTeX_Main;font-weight:700}' +
+    '.katex .mathcal{font-family:KaTeX_Caligraphic}.other{font-family:Georgia}';
+  document.head.append(style);
+});
+
+beforeEach(() => {
+  loaded = new Set();
+  loads = [];
+  const fonts = {
+    check: (font: string) => loaded.has(font),
+    load: (font: string) =>
+      new Promise<FontFace[]>((resolve) =>
+        loads.push({ font, finish: () => (loaded.add(font), resolve([])) }),
+      ),
+  };
+  Object.defineProperty(document, 'fonts', { value: fonts, configurable: true });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  delete (document as { fonts?: unknown }).fonts;
+});
+
+const FORMULA = '<p><span class="katex"><span class="mord mathbf">x</span></span></p>';
+
+it.each([
+  { label: 'no formula', html: '<p class="mathbf">x</p>', wanted: null },
+  { label: 'the main face and the faces of its classes', html: FORMULA, wanted: ['normal 400 1em KaTeX_Main', 'normal 700 1em KaTeX_Main'] },
+])('loads the math faces the HTML uses: $label', ({ html, wanted }) => {
+  const pending = mathFontsPending(html);
+  expect(pending === null ? null : loads.map((l) => l.font)).toEqual(wanted);
+});
+
+it('waits for nothing once the faces have loaded, and at most a while for a face that does not come', async () => {
+  loaded = new Set(['normal 400 1em KaTeX_Main', 'normal 700 1em KaTeX_Main']);
+  expect(mathFontsPending(FORMULA)).toBeNull();
+  loaded.clear();
+  vi.useFakeTimers();
+  let settled = false;
+  void mathFontsPending(FORMULA)!.then(() => (settled = true));
+  await vi.advanceTimersByTimeAsync(MATH_FONT_WAIT_MS - 1);
+  expect(settled).toBe(false);
+  await vi.advanceTimersByTimeAsync(1);
+  expect(settled).toBe(true);
+});
+
+it('shows a document with formulas once its faces have loaded, the one before until then', async () => {
+  openDocument('/a.md', '<p>before</p>');
+  const view = render(<DocumentView loadFile={() => {}} />);
+  const shown = () => view.container.querySelector('.markdown-body')!.innerHTML;
+  expect(shown()).toBe('<p>before</p>');
+  act(() => useAppStore.getState().updateActiveTab({ renderedHTML: FORMULA }));
+  expect(shown()).toBe('<p>before</p>');
+  await act(async () => {
+    for (const load of loads) load.finish();
+  });
+  expect(shown()).toBe(FORMULA);
+});

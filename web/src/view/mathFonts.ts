@@ -1,0 +1,83 @@
+// Formulas set in math fonts that load only once something uses them. Inserted before they have
+// loaded, a long document with formulas is laid out in fallback fonts, painted, and laid out again
+// as each font arrives. So the view holds new HTML back until the faces it uses have loaded.
+import { useLayoutEffect, useMemo, useState } from 'react';
+
+// Longest wait for the fonts; a face that does not come in time is drawn once it does, as before.
+export const MATH_FONT_WAIT_MS = 1500;
+
+interface FaceUse {
+  className: string;
+  font: string;
+}
+
+let faceUses: FaceUse[] | null = null;
+
+// The style sheet's own rules say which class sets which face, so nothing here repeats them.
+function collectFaceUses(rules: CSSRuleList, found: FaceUse[]): void {
+  for (const rule of rules) {
+    if ('cssRules' in rule && !(rule instanceof CSSStyleRule)) {
+      collectFaceUses((rule as CSSGroupingRule).cssRules, found);
+      continue;
+    }
+    if (!(rule instanceof CSSStyleRule) || !rule.selectorText.includes('.katex')) continue;
+    const family = rule.style.fontFamily;
+    if (!family.startsWith('KaTeX_')) continue;
+    const font = `${rule.style.fontStyle || 'normal'} ${rule.style.fontWeight || '400'} 1em ${family}`;
+    for (const [, className] of rule.selectorText.matchAll(/\.([\w-]+)/g)) {
+      if (className !== 'katex') found.push({ className, font });
+    }
+  }
+}
+
+function mathFaceUses(): FaceUse[] {
+  if (faceUses) return faceUses;
+  const found: FaceUse[] = [];
+  for (const sheet of document.styleSheets) {
+    try {
+      collectFaceUses(sheet.cssRules, found);
+    } catch {
+      // a sheet whose rules cannot be read sets no math face
+    }
+  }
+  faceUses = found;
+  return found;
+}
+
+/** Settles once the math faces `html` uses have loaded (or the wait ran out); null when none is missing. */
+export function mathFontsPending(html: string): Promise<void> | null {
+  if (typeof document.fonts?.load !== 'function' || !html.includes('class="katex')) return null;
+  const fonts = new Set(['normal 400 1em KaTeX_Main']);
+  for (const { className, font } of mathFaceUses()) if (html.includes(className)) fonts.add(font);
+  const missing = [...fonts].filter((font) => !document.fonts.check(font));
+  if (missing.length === 0) return null;
+  const loads = Promise.all(missing.map((font) => document.fonts.load(font).catch(() => [])));
+  const timeout = new Promise((resolve) => setTimeout(resolve, MATH_FONT_WAIT_MS));
+  return Promise.race([loads, timeout]).then(() => undefined);
+}
+
+export interface ShownDocument {
+  html: string;
+  file: string | null;
+}
+
+/** The document to show: the given one once its math fonts are in, until then the one shown before. */
+export function useDocumentAfterMathFonts(html: string, file: string | null): ShownDocument {
+  const wanted = useMemo(() => ({ html, file }), [html, file]);
+  const [shown, setShown] = useState<ShownDocument>(() => (mathFontsPending(html) ? { html: '', file } : wanted));
+  useLayoutEffect(() => {
+    const pending = mathFontsPending(wanted.html);
+    if (pending === null) {
+      setShown(wanted);
+      return;
+    }
+    let live = true;
+    void pending.then(() => {
+      if (live) setShown(wanted);
+    });
+    return () => {
+      live = false;
+    };
+  }, [wanted]);
+  return shown;
+}
