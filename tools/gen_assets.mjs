@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import crypto from 'node:crypto';
+import { cppString } from './cpp_text.mjs';
 
 const MASK64 = (1n << 64n) - 1n;
 
@@ -72,18 +73,6 @@ function walk(dir) {
     const full = path.join(dir, e.name);
     return e.isDirectory() ? walk(full) : [full];
   });
-}
-
-// A C++ string literal for any text: printable ASCII as is, every other byte as an octal escape.
-function cppString(text) {
-  let out = '"';
-  for (const byte of Buffer.from(text, 'utf8')) {
-    const c = String.fromCharCode(byte);
-    if (c === '"' || c === '\\') out += '\\' + c;
-    else if (byte >= 0x20 && byte < 0x7f) out += c;
-    else out += '\\' + byte.toString(8).padStart(3, '0');
-  }
-  return out + '"';
 }
 
 // A std::array definition; numbers go sixteen to a line, anything else one to a line.

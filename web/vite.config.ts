@@ -1,5 +1,7 @@
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
@@ -29,9 +31,29 @@ function workerVariants(): Plugin {
   };
 }
 
+// The shipped parser must carry the install's patch (patches/micromark-util-edit-map.mjs); an
+// install that skipped its scripts would otherwise build a page whose parsing is quadratic.
+function parserPatchCheck(): Plugin {
+  return {
+    name: 'parser-patch-check',
+    apply: 'build',
+    buildStart() {
+      try {
+        execFileSync(process.execPath, ['patches/micromark-util-edit-map.mjs', '--check'], {
+          cwd: fileURLToPath(new URL('.', import.meta.url)),
+          stdio: 'pipe',
+        });
+      } catch (e) {
+        const stderr = (e as { stderr?: Buffer }).stderr?.toString().trim();
+        this.error(stderr || String(e));
+      }
+    },
+  };
+}
+
 // The built page is embedded into the executable; NERITH_DIST lets the native build choose where it lands.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [parserPatchCheck(), react(), tailwindcss()],
   base: '/',
   build: {
     outDir: process.env.NERITH_DIST ?? 'dist',

@@ -67,6 +67,7 @@ async function writeDocuments(dir) {
     doc.path = path.join(dir, doc.file);
     fs.writeFileSync(doc.path, doc.text);
     const { html } = await renderMarkdown(doc.text);
+    doc.html = html;
     doc.htmlPath = doc.path.replace(/\.md$/, '.html');
     fs.writeFileSync(doc.htmlPath, `<!doctype html><meta charset="utf-8"><title>floor</title><body>${html}</body>`);
   }
@@ -167,7 +168,8 @@ async function benchInteraction(docs) {
     console.log(`  tab switch to the rendered 1 MB tab: median ${median(switches).toFixed(0)} ms (${switches.map((x) => x.toFixed(0)).join(', ')})`);
 
     // Search keys: from the input event until the counter and the marks agree, and the frame after.
-    const type = (value) => typeSearchKey(s, value);
+    const { applySearchMarks } = await loadPageModule('src/view/searchMarks.ts');
+    const type = (value) => typeSearchKey(s, value, applySearchMarks(large.html, value, false, 0).count);
     const samples = [];
     for (let run = 0; run < REPS; run += 1) {
       await type('');
@@ -179,7 +181,8 @@ async function benchInteraction(docs) {
     console.log(`  search keys over the 1 MB document, median of ${REPS} ms per key (key to marks and count painted):`);
     for (let i = 0; i < SEARCH_QUERY.length; i += 1) {
       const ms = median(samples.map((run) => run[i].ms));
-      console.log(`    "${SEARCH_QUERY.slice(0, i + 1)}"`.padEnd(16), `${ms.toFixed(0)} ms`.padStart(9), `${samples[0][i].marks} marks`.padStart(14));
+      const { marks, counter } = samples[0][i];
+      console.log(`    "${SEARCH_QUERY.slice(0, i + 1)}"`.padEnd(16), `${ms.toFixed(0)} ms`.padStart(9), `${marks} marks, counter ${counter}`.padStart(30));
     }
   } finally {
     await s.close();

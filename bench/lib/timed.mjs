@@ -38,8 +38,11 @@ async function timed(session, act, finished, arg) {
   });
 }
 
-/** One key in the find box: from the input event until the counter and the marks agree. */
-export async function typeSearchKey(session, text) {
+/**
+ * One key in the find box: from the input event until the counter reads 1/`count` (0/0 for none),
+ * `count` being the number of matches the rendered HTML holds for `text`.
+ */
+export async function typeSearchKey(session, text, count) {
   await session.run(async () => {
     if (document.querySelector('.search-bar input')) return;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
@@ -48,14 +51,13 @@ export async function typeSearchKey(session, text) {
   return timed(
     session,
     `const input = document.querySelector('.search-bar input');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value.text);
      input.dispatchEvent(new Event('input', { bubbles: true }));`,
-    `const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
-     const counter = document.querySelector('.search-bar span')?.textContent ?? '';
-     const current = document.querySelector('.markdown-body mark[style*="#f97316"]');
-     const agree = value === '' || (marks > 0 ? counter.endsWith('/' + marks) && current : counter === '0/0');
-     return agree && { marks };`,
-    text,
+    `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
+     const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
+     const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
+     return counter === wanted && { marks, counter };`,
+    { text, count },
   );
 }
 

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { launch, runDirect, waitFor } from '../../tests/e2e/lib/harness.mjs';
 import { readerHome } from '../../tests/e2e/lib/view.mjs';
 import { typeSearchKey } from '../lib/timed.mjs';
+import { loadPageModule } from '../markdown/common.mjs';
 
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -59,14 +60,18 @@ function largeDocument(sizeKb) {
 async function benchSearch() {
   const home = readerHome();
   const file = path.join(home.files, 'large.md');
-  fs.writeFileSync(file, largeDocument(SIZE_KB));
+  const text = largeDocument(SIZE_KB);
+  fs.writeFileSync(file, text);
+  const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
+  const { applySearchMarks } = await loadPageModule('src/view/searchMarks.ts');
+  const { html: rendered } = await renderMarkdown(text);
   const s = await launch({ home, args: [file] });
   try {
     await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length > 10), {
       what: 'the large document',
       timeout: 60000,
     });
-    const type = (value) => typeSearchKey(s, value);
+    const type = (value) => typeSearchKey(s, value, applySearchMarks(rendered, value, false, 0).count);
     const samples = [];
     for (let run = 0; run < RUNS; run += 1) {
       await type('');

@@ -40,7 +40,9 @@ Status open_local_path(const std::string& path, shell::Launcher& launcher) {
       fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   const bool executable_file =
       fs::is_regular_file(info) && (info.permissions() & kAnyExecute) != fs::perms::none;
-  if (executable_file || is_blocked_extension(trimmed))
+  // The type is the one of the file the system will open, which need not be the one written.
+  if (executable_file || is_blocked_extension(trimmed) ||
+      is_blocked_extension(shell::path_as_opened(trimmed)))
     return make_error("Refused to launch an executable from a document link: " + trimmed +
                       ". Open it from your file manager if you trust it.");
   return open_with_shell(trimmed, launcher);

@@ -14,8 +14,9 @@ namespace nerith::shell {
 
 enum class WatchEventKind { any, access, create, modify, remove, other };
 
-// What a modification changed; rename_from / rename_to are renames away from and onto a name.
-enum class ModifyKind { none, data, metadata, rename_from, rename_to };
+// What a modification changed; rename_from / rename_to are renames away from and onto a name;
+// any where the system does not tell content from attributes.
+enum class ModifyKind { none, any, data, metadata, rename_from, rename_to };
 
 struct WatchEvent {
   WatchEventKind kind = WatchEventKind::any;
@@ -40,6 +41,8 @@ using FileWatcherHandle = std::unique_ptr<FileWatcher, FileWatcherDeleter>;
 
 inline constexpr const char* kWatchPathNotFoundText =
     "Input watch path is neither a file nor a directory.";
+inline constexpr const char* kWatchOverflowText =
+    "the system dropped change notifications (queue overflow)";
 
 // Starts the watcher's thread. The callback runs there and must not block for long.
 std::variant<FileWatcherHandle, WatchError> create_file_watcher(WatchCallback callback);

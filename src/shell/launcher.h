@@ -17,6 +17,10 @@ class Launcher {
   virtual Status shell_open_path(const std::string& path) = 0;
 };
 
+// The name the system opens for `path`. Windows drops the dots and blanks that end a name, so
+// "tool.exe." opens tool.exe; elsewhere names are taken as written.
+std::string path_as_opened(const std::string& path);
+
 // The platform's launcher; lives as long as the process.
 Launcher& system_launcher();
 

@@ -32,6 +32,8 @@ function fixture() {
       '',
       '[next](notes) [[Plan]] [gone](missing.md) [script](run.sh) [web](https://example.test/page) [intro](#intro)',
       '',
+      '<a href="https://example.test/blank" target="_blank">new window</a>',
+      '',
       '![pic](pic.png)',
       '',
       filler,
@@ -106,6 +108,16 @@ test('missing and executable targets say why, web addresses go to the URL opener
   await waitFor(() => fs.existsSync(f.openLog) && fs.readFileSync(f.openLog, 'utf8') === 'https://example.test/page\n', {
     what: 'the recorded URL',
   });
+  // A link that asks for a new window opens once: the page handles it, and the shell facility's
+  // script passes over the click the page already prevented. The plain link once more marks
+  // the end of what that click could have sent.
+  await clickLink(s, 'a[target="_blank"]');
+  await clickLink(s, 'a[href="https://example.test/page"]');
+  const opened = () => fs.readFileSync(f.openLog, 'utf8').split('\n').filter(Boolean);
+  await waitFor(() => opened().filter((u) => u === 'https://example.test/page').length === 2, {
+    what: 'the second recorded URL',
+  });
+  assert.deepEqual(opened().sort(), ['https://example.test/blank', 'https://example.test/page', 'https://example.test/page']);
   // The web view itself followed none of the links.
   assert.match(await s.url(), /^nerith:\/\/localhost\/index\.html$/);
   assert.equal(await activeTabTitle(s), f.doc);

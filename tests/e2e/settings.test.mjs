@@ -2,9 +2,10 @@
 // at the start of the next, because the start-up load reads every setting before anything is written.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, makeHome, waitFor } from './lib/harness.mjs';
+import { baseEnv, exe, launch, makeHome, waitFor } from './lib/harness.mjs';
 
 function findStoreFile(dir) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -87,4 +88,106 @@ test('a damaged store.json gives the defaults and is replaced by theme and font 
     return stored?.theme === 'dark' && stored.fontSize === 16;
   }, { what: 'store.json rewritten with the defaults' });
   assert.deepEqual(await shown(s), { theme: 'dark', fontSize: '16px' });
+});
+
+// A reader started directly, with its standard error stream kept, that the test kills.
+function startReader(home) {
+  const child = spawn(exe, [], {
+    env: baseEnv({ ...home.env, NERITH_TRACE_STARTUP: '1' }),
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((r) => child.once('exit', r));
+  return { pid: child.pid, stderr: () => stderr, exited };
+}
+
+const childPids = (pid) => {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)]).toString().trim().split('\n').map(Number);
+  } catch {
+    return [];
+  }
+};
+
+const alive = (pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(' ')[2] !== 'Z';
+  } catch {
+    return false;
+  }
+};
+
+// SIGKILL to the reader alone, as a crash would end it; its web processes follow on their own.
+async function killReader(pid) {
+  const helpers = childPids(pid);
+  process.kill(pid, 'SIGKILL');
+  await waitFor(() => ![pid, ...helpers].some(alive), { what: 'the killed reader and its helpers gone' });
+}
+
+const windowShown = (pid) => {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Nerith$']).toString().trim() !== '';
+  } catch {
+    return false;
+  }
+};
+
+test('a reader killed at any moment of its start leaves the stored settings as they were', async (t) => {
+  const home = makeHome();
+  const dir = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+  fs.mkdirSync(dir, { recursive: true });
+  const recent = path.join(home.files, 'recent.md');
+  const other = path.join(home.files, 'other.md');
+  fs.writeFileSync(recent, '# Recent\n');
+  fs.writeFileSync(other, '# Other\n');
+  const settings = { theme: 'light', fontSize: 18, recentFiles: [recent], hasPromptedDefault: true };
+  fs.writeFileSync(path.join(dir, 'store.json'), JSON.stringify(Object.fromEntries(Object.entries(settings).map(([k, value]) => [k, { value }]))));
+  const stored = () => {
+    const json = JSON.parse(fs.readFileSync(path.join(dir, 'store.json'), 'utf8'));
+    return Object.fromEntries(Object.keys(settings).map((k) => [k, json[k]?.value]));
+  };
+
+  const moments = [
+    ['right after the process started', async () => true],
+    ['once its window is shown', async (reader) => windowShown(reader.pid)],
+    ['once the page has loaded', async (reader) => reader.stderr().includes('nerith-trace page-loaded')],
+  ];
+  for (const [moment, reached] of moments) {
+    const reader = startReader(home);
+    await waitFor(() => reached(reader), { what: moment, timeout: 30000 });
+    await killReader(reader.pid);
+    assert.deepEqual(stored(), settings, `killed ${moment}`);
+  }
+
+  // Under the driver: killed the moment the stored theme is shown, that is within the load.
+  const s = await launch({ home });
+  try {
+    await waitFor(async () => (await shown(s)).theme === 'light', { what: 'the stored theme shown' });
+    await killReader(childPids(s.driver.pid)[0]);
+  } finally {
+    await s.close();
+  }
+  assert.deepEqual(stored(), settings, 'killed once the stored theme was shown');
+
+  // A whole start that opens a document saves the settings file once, for the recent files: a
+  // start that only shows the stored settings writes nothing that a crash could cut short.
+  const saves = [];
+  const watcher = fs.watch(dir, (_, name) => name === 'store.json' && saves.push(name));
+  const last = await launch({ home, args: [other] });
+  try {
+    await waitFor(() => stored().recentFiles[0] === other, {
+      what: 'the opened document first in the recent files',
+      timeout: 30000,
+    }).catch((e) => {
+      throw new Error(`${e.message}; store.json: ${JSON.stringify(stored())}`);
+    });
+    assert.deepEqual(await shown(last), { theme: 'light', fontSize: '18px' });
+    assert.deepEqual(stored(), { ...settings, recentFiles: [other, recent] });
+  } finally {
+    await last.close();
+    watcher.close();
+    home.remove();
+  }
+  assert.equal(saves.length, 1, 'saves of store.json during the start');
 });

@@ -270,47 +270,130 @@ test('switching theme changes the palette and the code colours; screenshots of t
   }
 });
 
-test('the print style hides the chrome and prints black on white', async (t) => {
-  const { env, x } = await privateDisplay(t);
+test('the print style hides the chrome and prints on the light palette, black on white', async (t) => {
+  const { env } = await privateDisplay(t);
   const home = homeWithSettings({ hasPromptedDefault: true, theme: 'dark' });
   const file = path.join(home.files, 'print.md');
-  fs.writeFileSync(file, '# Printed\n\nSome text.\n');
+  fs.writeFileSync(
+    file,
+    [
+      '---\ntitle: Printed\n---',
+      '# Printed',
+      'Some text.',
+      '> A quotation.',
+      '```js\nconst s = "text";\n```',
+      '| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |',
+    ].join('\n\n') + '\n',
+  );
   const s = await launchIn(t, home, env, [file]);
   await waitForHeading(s, 'Printed');
-  // The web view cannot be switched to print media from here, so the print rules are applied as
-  // screen rules in a copy of the sheet, and the page is measured under them.
-  const printed = await s.run(() => {
-    const printRules = [...document.styleSheets]
-      .flatMap((sheet) => [...sheet.cssRules])
-      .filter((r) => r instanceof CSSMediaRule && r.media.mediaText === 'print')
-      .flatMap((r) => [...r.cssRules].map((x) => x.cssText));
-    const style = document.createElement('style');
-    style.textContent = printRules.join('\n');
-    document.head.appendChild(style);
-    const bar = document.querySelector('.no-print');
-    const result = {
-      ruleCount: printRules.length,
-      topBar: getComputedStyle(bar).display,
-      sidebar: getComputedStyle(document.querySelector('aside.no-print')).display,
-      body: getComputedStyle(document.body).backgroundColor,
-      heading: getComputedStyle(document.querySelector('.markdown-body h1')).color,
-      text: getComputedStyle(document.querySelector('.markdown-body p')).color,
-      shellHeight: getComputedStyle(document.querySelector('.app-shell')).overflow,
-    };
-    style.remove();
-    return result;
+  // The web view cannot be switched to print media from here, so every media rule of the sheet is
+  // turned to what it means on paper (print rules hold, screen-only rules do not) while the page
+  // is measured, and turned back afterwards.
+  const measure = () =>
+    s.run(() => {
+      const css = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+      return {
+        topBar: css('.no-print', 'display'),
+        sidebar: css('aside.no-print', 'display'),
+        body: css('body', 'backgroundColor'),
+        heading: css('.markdown-body h1', 'color'),
+        text: css('.markdown-body p', 'color'),
+        codeBlock: css('.markdown-body pre', 'backgroundColor'),
+        codeText: css('.markdown-body pre code', 'color'),
+        codeString: css('.markdown-body pre .hljs-string', 'color'),
+        quotation: css('.markdown-body blockquote', 'backgroundColor'),
+        quotationText: css('.markdown-body blockquote', 'color'),
+        tableRow: css('.markdown-body tr:nth-child(2n)', 'backgroundColor'),
+        frontMatter: css('.markdown-frontmatter', 'backgroundColor'),
+        shell: css('.app-shell', 'overflow'),
+      };
+    });
+  const asOnPaper = (onPaper) =>
+    s.run((onPaper) => {
+      const flips = { print: 'all', 'not print': 'not all' };
+      const back = { all: 'print', 'not all': 'not print' };
+      let count = 0;
+      for (const sheet of document.styleSheets) {
+        for (const rule of sheet.cssRules) {
+          if (!(rule instanceof CSSMediaRule)) continue;
+          const to = (onPaper ? flips : back)[rule.media.mediaText];
+          if (to) {
+            rule.media.mediaText = to;
+            count += 1;
+          }
+        }
+      }
+      return count;
+    }, onPaper);
+
+  const onScreen = await measure();
+  assert.ok((await asOnPaper(true)) >= 3, 'print and screen-only rules in the sheet');
+  const printed = await measure();
+  await asOnPaper(false);
+  assert.deepEqual(await measure(), onScreen, 'the screen again once the rules are back');
+
+  // The light palette's code background (#f0ead8), black text; the GitHub theme's string colour.
+  const lightCodeBg = 'rgb(240, 234, 216)';
+  assert.deepEqual(printed, {
+    topBar: 'none',
+    sidebar: 'none',
+    body: 'rgb(255, 255, 255)',
+    heading: 'rgb(0, 0, 0)',
+    text: 'rgb(0, 0, 0)',
+    codeBlock: lightCodeBg,
+    codeText: 'rgb(0, 0, 0)',
+    codeString: 'rgb(3, 47, 98)',
+    quotation: lightCodeBg,
+    quotationText: 'rgb(0, 0, 0)',
+    tableRow: lightCodeBg,
+    frontMatter: lightCodeBg,
+    shell: 'visible',
   });
-  assert.ok(printed.ruleCount > 0);
-  assert.deepEqual(
-    { ...printed, ruleCount: undefined },
-    {
-      ruleCount: undefined,
-      topBar: 'none',
-      sidebar: 'none',
-      body: 'rgb(255, 255, 255)',
-      heading: 'rgb(0, 0, 0)',
-      text: 'rgb(0, 0, 0)',
-      shellHeight: 'visible',
-    },
-  );
+  assert.equal(onScreen.codeBlock, 'rgb(34, 31, 45)', 'the dark code background on screen');
+});
+
+test('Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+W and Ctrl+F typed on the real keyboard', async (t) => {
+  const { env, x } = await privateDisplay(t);
+  const home = homeWithSettings({ hasPromptedDefault: true });
+  const files = ['A', 'B', 'C'].map((name) => {
+    const file = path.join(home.files, `${name}.md`);
+    fs.writeFileSync(file, `# ${name}\n\nText of ${name}.\n`);
+    return file;
+  });
+  const s = await launchIn(t, home, env, [files[0]]);
+  await waitForHeading(s, 'A');
+  for (const file of files.slice(1)) assert.equal((await runDirect([file], { home, env })).code, 0);
+  await waitFor(async () => (await tabTitles(s)).length === 3, { what: 'three tabs' });
+  await waitForHeading(s, 'C');
+
+  // The keys reach the window under the pointer: no window manager hands out the focus here.
+  x('xdotool', 'mousemove', '--window', readerWindow(x, s), 600, 400);
+  x('xdotool', 'click', 1);
+  await s.run(() => {
+    window.__keys = [];
+    window.addEventListener('keydown', (e) => window.__keys.push(`${e.key}/${e.code}`), true);
+  });
+  const keys = () => s.run(() => window.__keys.join(' '));
+
+  for (const [chord, heading] of [
+    ['ctrl+Tab', 'A'],
+    ['ctrl+shift+Tab', 'C'],
+    ['ctrl+shift+Tab', 'B'],
+    ['ctrl+Tab', 'C'],
+  ]) {
+    x('xdotool', 'key', chord);
+    await waitForHeading(s, heading).catch(async (e) => {
+      throw new Error(`${chord}: ${e.message}; keys seen: ${await keys()}`);
+    });
+  }
+  x('xdotool', 'key', 'ctrl+shift+Tab');
+  await waitForHeading(s, 'B');
+  x('xdotool', 'key', 'ctrl+w');
+  await waitFor(async () => (await tabTitles(s)).join() === [files[0], files[2]].join(), { what: 'B closed' });
+  await waitForHeading(s, 'C');
+  x('xdotool', 'key', 'ctrl+f');
+  await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), {
+    what: 'the search field focused',
+  });
 });

@@ -2,6 +2,8 @@
 // menu and the outline following the scroll position.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { launch, waitFor } from './lib/harness.mjs';
 import { CONTROL, ENTER, SHIFT, click, press, readerHome, rightClick, settledScreenshot, writeDocument } from './lib/view.mjs';
 
@@ -42,6 +44,42 @@ test('find in document counts the matches and moves between them', async (t) => 
   await click(s, 'button[aria-haspopup="menu"]');
   await waitFor(() => s.run(() => document.querySelector('[role="menu"]') !== null), { what: 'the theme menu' });
   await settledScreenshot(s, 'theme-menu', { ofScreen: true });
+});
+
+test('search keys leave the rest of the document in place: images keep their converted address', async (t) => {
+  const home = readerHome();
+  // A one-pixel PNG beside the document.
+  fs.writeFileSync(path.join(home.files, 'dot.png'), Buffer.from(
+    'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64'));
+  const file = writeDocument(home, 'images.md', '# Images\n\nA fox and a dot: ![dot](dot.png)\n\nMore fox text.\n');
+  const s = await launch({ args: [file], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => document.querySelector('.markdown-body img')?.getAttribute('src').startsWith('asset:')),
+    { what: 'the converted image' });
+  await s.run(() => {
+    window.__changes = [];
+    const image = document.querySelector('.markdown-body img');
+    image.dataset.seen = 'before';
+    new MutationObserver((records) => {
+      for (const r of records) {
+        if (r.type === 'attributes') window.__changes.push(`${r.target.localName} ${r.attributeName}`);
+        for (const n of r.removedNodes) if (n.nodeType === 1 && n.localName !== 'mark') window.__changes.push(`removed ${n.localName}`);
+      }
+    }).observe(document.querySelector('.markdown-body'), { subtree: true, childList: true, attributes: true, attributeFilter: ['src'] });
+  });
+
+  await press(s, [CONTROL, 'f']);
+  await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box focus' });
+  await press(s, 'fox');
+  const counter = () => s.run(() => document.querySelector('.search-bar span')?.textContent ?? null);
+  await waitFor(async () => (await counter()) === '1/2', { what: 'the counter' });
+  await press(s, [ENTER]);
+  await waitFor(async () => (await counter()) === '2/2', { what: 'the next match' });
+  assert.deepEqual(await s.run(() => ({
+    changes: window.__changes,
+    same: document.querySelector('.markdown-body img').dataset.seen,
+    src: document.querySelector('.markdown-body img').getAttribute('src').startsWith('asset:'),
+  })), { changes: [], same: 'before', src: true });
 });
 
 test('right click offers the menu and "Copy" puts the plain text on the clipboard', async (t) => {

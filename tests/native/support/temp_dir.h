@@ -1,6 +1,7 @@
 #pragma once
 // A private folder for one test, removed with everything in it when the test ends.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,21 +15,21 @@ namespace nerith::testing {
 
 class TempDir {
  public:
-  // A new folder of a random name: create_directory reports whether this call made it, so two
-  // tests never share one.
+  // A new folder of a random name, made by this call alone (create_directory fails for a folder
+  // that exists), so tests running at once never share one.
   TempDir() {
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const auto candidate = base / ("nerith-test-" + std::to_string(random()));
-      std::error_code ec;
-      if (std::filesystem::create_directory(candidate, ec)) {
-        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
-        path_ = candidate;
+      char name[32];
+      std::snprintf(name, sizeof name, "nerith-test-%08x%08x", random(), random());
+      if (std::filesystem::create_directory(base / name)) {
+        path_ = base / name;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
         return;
       }
     }
-    throw std::runtime_error("no private folder could be created in " + base.string());
+    throw std::runtime_error("no free name for a test folder in " + base.string());
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -6,13 +6,14 @@ const state = useAppStore.getState;
 
 interface Key {
   key: string;
+  code?: string;
   ctrl?: boolean;
   meta?: boolean;
   shift?: boolean;
 }
 
-function press({ key, ctrl = false, meta = false, shift = false }: Key) {
-  const event = { key, ctrlKey: ctrl, metaKey: meta, shiftKey: shift, preventDefault: vi.fn() };
+function press({ key, code = '', ctrl = false, meta = false, shift = false }: Key) {
+  const event = { key, code, ctrlKey: ctrl, metaKey: meta, shiftKey: shift, preventDefault: vi.fn() };
   const ctx = { state, openFile: vi.fn(), print: vi.fn() };
   const handled = handleShortcutKey(event, ctx);
   return { handled, prevented: event.preventDefault.mock.calls.length > 0, ...ctx };
@@ -86,16 +87,26 @@ describe('keyboard shortcuts', () => {
     expect(state().activeTabId).toBe(ids[2]);
   });
 
-  it.each<[string, number, number | null, boolean, number | null]>([
-    ['next from the middle', 3, 1, false, 2],
-    ['next wraps to the first', 3, 2, false, 0],
-    ['previous wraps to the last', 3, 0, true, 2],
-    ['one tab stays', 1, 0, false, 0],
-    ['no active tab stays none', 2, null, false, null],
-  ])('Ctrl+Tab: %s, always prevented', (_label, count, activeAt, shift, expectedAt) => {
+  // WebKitGTK gives Shift+Tab the key "Unidentified" with the code "Tab".
+  const TAB = { key: 'Tab', code: 'Tab' };
+  const SHIFT_TAB = { key: 'Unidentified', code: 'Tab' };
+  it.each<[string, number, number | null, Key, number | null]>([
+    ['next from the middle', 3, 1, TAB, 2],
+    ['next wraps to the first', 3, 2, TAB, 0],
+    ['previous wraps to the last', 3, 0, { ...SHIFT_TAB, shift: true }, 2],
+    ['previous from the middle', 3, 1, { ...SHIFT_TAB, shift: true }, 0],
+    ['previous with a browser that names the key Tab', 3, 1, { ...TAB, shift: true }, 0],
+    ['one tab stays', 1, 0, TAB, 0],
+    ['no active tab stays none', 2, null, TAB, null],
+  ])('Ctrl+Tab: %s, always prevented', (_label, count, activeAt, key, expectedAt) => {
     const ids = withTabs(count, activeAt);
-    expect(press({ key: 'Tab', ctrl: true, shift }).prevented).toBe(true);
+    expect(press({ ...key, ctrl: true }).prevented).toBe(true);
     expect(state().activeTabId).toBe(expectedAt === null ? null : ids[expectedAt]);
+  });
+
+  it('leaves an unidentified key of another code alone', () => {
+    withTabs(3, 1);
+    expect(press({ key: 'Unidentified', code: 'KeyQ', ctrl: true, shift: true }).handled).toBe(false);
   });
 
   it('Escape hides the shown search bar and clears the search, leaving the default', () => {

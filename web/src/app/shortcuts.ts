@@ -9,6 +9,7 @@ import { DEFAULT_FONT_SIZE, largerFont, smallerFont } from './fontSize';
 
 export interface KeyInput {
   key: string;
+  code: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
@@ -103,10 +104,18 @@ function closeSearch(s: AppStore): void {
   s.setCurrentMatch(0);
 }
 
+/**
+ * The key as the rows name it. WebKitGTK reports Shift+Tab (GTK's ISO_Left_Tab) with the key
+ * "Unidentified"; its code still names the Tab key.
+ */
+function shortcutKey(e: KeyInput): string {
+  return e.key === 'Unidentified' && e.code === 'Tab' ? 'Tab' : e.key;
+}
+
 /** Acts on one key-down of the window; true when a shortcut acted. */
 export function handleShortcutKey(e: KeyInput, ctx: ShortcutContext): boolean {
   if (e.ctrlKey || e.metaKey) {
-    const row = CTRL_ROWS.find((r) => r.matches(e.key, e.shiftKey));
+    const row = CTRL_ROWS.find((r) => r.matches(shortcutKey(e), e.shiftKey));
     if (!row) return false;
     e.preventDefault();
     row.run(ctx, e.shiftKey);

@@ -9,6 +9,7 @@ import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
 import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
+import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
@@ -21,14 +22,10 @@ export interface DocumentViewProps {
 
 /** Fills the document element with `html`; images already converted keep their addresses. */
 function replaceContent(element: Element, html: string, currentFile: string | null): void {
-  const fragment = parseDocumentContent(html);
-  if (fragment) {
-    applyConvertedSources(fragment, currentFile);
-    element.replaceChildren(fragment);
-  } else {
-    element.innerHTML = html;
-    applyConvertedSources(element, currentFile);
-  }
+  const fragment = parseDocumentContent(html) ?? parseInPage(html);
+  removePageDirectives(fragment);
+  applyConvertedSources(fragment, currentFile);
+  element.replaceChildren(fragment);
   markFileReferences(element);
   notifyDocumentContentReplaced();
 }

@@ -1,3 +1,4 @@
+import { renderMarkdown } from '../markdown/markdownProcessor';
 import { handleDocumentClick } from './click';
 import { installFakeNative, type FakeNative } from './fakeNative';
 import type { LinkContext } from './resolve';
@@ -130,19 +131,44 @@ describe('handleDocumentClick', () => {
     expect(toasts).toEqual(['no parent: /']);
   });
 
-  it('scrolls smoothly to the anchor taken literally; an unknown id does nothing', async () => {
-    const scroll = vi.fn();
-    Element.prototype.scrollIntoView = scroll;
-    try {
-      await click('<h2 id="a%20b">Intro</h2><a href="#a%20b">i</a>', 'a');
-      expect(scroll.mock.instances).toEqual([root.querySelector('h2')]);
-      expect(scroll).toHaveBeenCalledWith({ behavior: 'smooth' });
-      const { preventedAtOnce } = await click('<h2 id="intro">Intro</h2><a href="#missing">m</a>', 'a');
-      expect(preventedAtOnce).toBe(true);
-      expect(scroll).toHaveBeenCalledTimes(1);
-    } finally {
-      delete (Element.prototype as Partial<Element>).scrollIntoView;
-    }
+  describe('in-document links, as the pipeline renders them', () => {
+    // Headings get ids of their own text while the pipeline percent-encodes link addresses; raw
+    // HTML brings ids with escapes in them and the named anchors of API documentation.
+    const MARKDOWN = [
+      '# Über uns',
+      '## 日本語の見出し',
+      '<a name="api-open"></a>',
+      '### open()',
+      '<span id="a%20b">as written</span> <span id="a b">decoded</span>',
+      '[1](#über-uns) [2](#日本語の見出し) [3](#api-open) [4](#a%20b) [5](#open) [6](#missing) [7](#%E0%A4%A)',
+    ].join('\n\n');
+    let html = '';
+    beforeAll(async () => {
+      html = (await renderMarkdown(MARKDOWN)).html;
+    });
+
+    it.each([
+      ['an accented heading', '1', 'h1'],
+      ['a CJK heading', '2', 'h2'],
+      ['a named anchor', '3', 'a[name="api-open"]'],
+      ['an id holding an escape, as written before decoded', '4', 'span[id="a%20b"]'],
+      ['a plain heading', '5', 'h3'],
+      ['an unknown fragment', '6', null],
+      ['a malformed escape', '7', null],
+    ])('%s', async (_, text, target) => {
+      const scroll = vi.fn();
+      Element.prototype.scrollIntoView = scroll;
+      try {
+        const link = `a[href]:nth-of-type(${text})`;
+        const { preventedAtOnce } = await click(html, link);
+        expect(root.querySelector(link)?.textContent).toBe(text);
+        expect(preventedAtOnce).toBe(true);
+        expect(scroll.mock.instances).toEqual(target === null ? [] : [root.querySelector(target)]);
+        if (target !== null) expect(scroll).toHaveBeenCalledWith({ behavior: 'smooth' });
+      } finally {
+        delete (Element.prototype as Partial<Element>).scrollIntoView;
+      }
+    });
   });
 
   it.each([

@@ -2,6 +2,7 @@
 // before its first wait, so the web view never follows a link of the document itself and the
 // URL opener's page script passes over the click.
 import { openUrl } from '../shell';
+import { anchorTarget } from './anchor';
 import { openLocalTarget, resolveTarget, type LinkContext } from './resolve';
 import { HAS_EXTENSION_WIKI, errorText, hasScheme, isDrivePath, isFileReference, isFileUrl } from './rules';
 
@@ -77,8 +78,8 @@ export async function handleDocumentClick(event: MouseEvent, ctx: LinkContext): 
   } else if (href.startsWith(WIKI_PREFIX)) {
     await openWikiLink(href, ctx);
   } else if (href.startsWith('#')) {
-    // The id is taken literally, not decoded.
-    link.ownerDocument.getElementById(href.slice(1))?.scrollIntoView({ behavior: 'smooth' });
+    const scope = event.currentTarget instanceof Element ? event.currentTarget : link.ownerDocument;
+    anchorTarget(scope, href.slice(1))?.scrollIntoView({ behavior: 'smooth' });
   } else if (hasScheme(href) && !isFileUrl(href) && !isDrivePath(href)) {
     await openExternal(href, ctx);
   } else {

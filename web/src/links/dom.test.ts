@@ -1,4 +1,4 @@
-import { convertImageSources, markFileReferences } from './dom';
+import { applyConvertedSources, convertImageSources, markFileReferences } from './dom';
 import { convertFileSrc } from '../shell';
 import { installFakeNative, type FakeNative } from './fakeNative';
 
@@ -60,5 +60,18 @@ describe('convertImageSources', () => {
     expect(bad.getAttribute('src')).toBe('file://[bad');
     expect(ok.getAttribute('src')).toBe(convertFileSrc('/home/u/ok.png'));
     expect(warn).toHaveBeenCalledWith('Could not convert image src', 'file://[bad');
+  });
+
+  it('gives new content of the same document its converted addresses before it is shown', async () => {
+    await convertImageSources(body('<img src="seen.png">'), '/home/u/a.md');
+    const replaced = body('<img src="seen.png"><img src="new.png">');
+    applyConvertedSources(replaced, '/home/u/a.md');
+    const elsewhere = body('<img src="seen.png">');
+    applyConvertedSources(elsewhere, '/home/u/other/b.md');
+    expect(Array.from(replaced.querySelectorAll('img'), (i) => i.getAttribute('src'))).toEqual([
+      convertFileSrc('/home/u/seen.png'),
+      'new.png',
+    ]);
+    expect(elsewhere.querySelector('img')!.getAttribute('src')).toBe('seen.png');
   });
 });

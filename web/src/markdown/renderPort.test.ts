@@ -6,14 +6,13 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MessageChannel } from 'node:worker_threads';
 import { renderMarkdown } from './markdownProcessor';
-import { connectRenders, serveRenders, type Render, type RenderPort } from './renderPort';
+import { recyclingRenderer, type RenderWorker } from './backgroundRenderer';
+import { connectRenders, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
 const fixtures = readdirSync(FIXTURES, { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => [d.name, readFileSync(join(FIXTURES, d.name, 'input.md'), 'utf8')]);
-
-type PagePort = Parameters<typeof connectRenders>[0];
 
 /** The page's end and the worker's end of one channel; `close` ends both. */
 function workerChannel(render: Render = renderMarkdown) {
@@ -48,11 +47,64 @@ describe('failures on the worker side', () => {
     channel.close();
   });
 
-  it('fails every waiting request when the worker itself fails', async () => {
+  it('fails every waiting and every later request when the worker itself fails', async () => {
     const channel = workerChannel(() => new Promise(() => {}));
     const waiting = [channel.render('a'), channel.render('b')];
     channel.page.onerror!({ message: 'Module script failed to load' } as ErrorEvent);
-    for (const request of waiting) await expect(request).rejects.toThrow('markdown worker: Module script failed to load');
+    for (const request of [...waiting, channel.render('c')])
+      await expect(request).rejects.toThrow('markdown worker: Module script failed to load');
     channel.close();
+  });
+});
+
+describe('the worker is replaced once it has been idle after rendering', () => {
+  /** Workers whose renders answer at once, each answer naming the worker that gave it. */
+  function workers() {
+    const started: { worker: RenderWorker; ended: boolean }[] = [];
+    const start = () => {
+      const number = started.length;
+      const entry = { ended: false, worker: null as unknown as RenderWorker };
+      const inside: RenderPort = { postMessage: (m) => queueMicrotask(() => entry.worker.onmessage?.({ data: m } as MessageEvent)), onmessage: null };
+      serveRenders(inside, async (text) => ({ html: `${text} by ${number}`, headings: [] }));
+      entry.worker = {
+        postMessage: (m) => queueMicrotask(() => inside.onmessage?.({ data: m } as MessageEvent)),
+        onmessage: null,
+        onerror: null,
+        terminate: () => void (entry.ended = true),
+      };
+      started.push(entry);
+      return entry.worker;
+    };
+    return { started, start };
+  }
+
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('keeps one worker for renders in quick succession and starts a fresh one after the pause', async () => {
+    const { started, start } = workers();
+    const render = recyclingRenderer(start, 2000);
+    expect(started).toHaveLength(1);
+    expect((await render('a')).html).toBe('a by 0');
+    await vi.advanceTimersByTimeAsync(1999);
+    expect((await render('b')).html).toBe('b by 0');
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(started.map((w) => w.ended)).toEqual([false]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(started.map((w) => w.ended)).toEqual([true, false]);
+    expect((await render('c')).html).toBe('c by 1');
+    // After the pause that follows "c", worker 1 goes too; worker 2 has rendered nothing and stays.
+    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(started.map((w) => w.ended)).toEqual([true, true, false]);
+  });
+
+  it('replaces a failed worker too', async () => {
+    const { started, start } = workers();
+    const render = recyclingRenderer(start, 2000);
+    started[0].worker.onerror!({ message: 'died' } as ErrorEvent);
+    await expect(render('a')).rejects.toThrow('markdown worker: died');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect((await render('b')).html).toBe('b by 1');
   });
 });

@@ -1,6 +1,7 @@
 // The two ends of the channel between the page and the worker that processes its documents. The
 // page end numbers its requests and settles each from its own reply; a worker that fails (its
-// script could not load, or it died) fails every request still waiting, so no caller hangs.
+// script could not load, or it died) fails every request still waiting and every later one, so no
+// caller hangs.
 import type { RenderedMarkdown } from './markdownProcessor';
 
 export interface RenderRequest {
@@ -29,10 +30,15 @@ export function serveRenders(port: RenderPort, render: Render): void {
   };
 }
 
+export interface PagePort extends RenderPort {
+  onerror: ((event: ErrorEvent) => void) | null;
+}
+
 /** The page's end: a render function whose work happens on the other side of `port`. */
-export function connectRenders(port: RenderPort & { onerror: ((event: ErrorEvent) => void) | null }): Render {
+export function connectRenders(port: PagePort): Render {
   const waiting = new Map<number, { resolve(r: RenderedMarkdown): void; reject(e: Error): void }>();
   let nextId = 1;
+  let failure: Error | null = null;
 
   port.onmessage = ({ data }: MessageEvent<RenderReply>) => {
     const request = waiting.get(data.id);
@@ -42,13 +48,15 @@ export function connectRenders(port: RenderPort & { onerror: ((event: ErrorEvent
     else request.reject(new Error(data.error));
   };
   port.onerror = (event) => {
-    const message = event.message || 'the worker failed';
-    for (const request of waiting.values()) request.reject(new Error(`markdown worker: ${message}`));
+    failure = new Error(`markdown worker: ${event.message || 'the worker failed'}`);
+    for (const request of waiting.values()) request.reject(failure);
     waiting.clear();
   };
 
   return (text) =>
     new Promise<RenderedMarkdown>((resolve, reject) => {
+      // A failed worker answers nothing more.
+      if (failure) return reject(failure);
       const id = nextId++;
       waiting.set(id, { resolve, reject });
       port.postMessage({ id, text } satisfies RenderRequest);

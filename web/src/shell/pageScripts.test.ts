@@ -3,9 +3,9 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { fakeNative, runPageScript } from './testPage';
 
 beforeAll(() => {
-  runPageScript('kShellOpenScript');
-  runPageScript('kUrlOpenerScript');
-  runPageScript('kDialogScript');
+  runPageScript('shellOpen');
+  runPageScript('urlOpener');
+  runPageScript('dialog');
 });
 
 afterEach(() => {
@@ -110,9 +110,9 @@ describe('link clicks', () => {
     expect(result.prevented).toBe(calls.length > 0);
   });
 
-  it('a click the page already handled reaches the shell facility but not the URL opener', async () => {
+  it('a click the page already handled reaches neither facility', async () => {
     const handled = await click({ href: 'https://example.org/', target: '_blank' }, {}, true);
-    expect(handled.calls).toEqual([{ cmd: 'shell|open', args: { path: 'https://example.org/' } }]);
+    expect(handled.calls).toEqual([]);
     const ctrl = await click({ href: 'https://example.org/' }, { ctrlKey: true }, true);
     expect(ctrl.calls).toEqual([]);
   });

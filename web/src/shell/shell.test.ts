@@ -13,7 +13,7 @@ import {
 } from '.';
 import { fakeNative, runPageScript, type Call } from './testPage';
 
-beforeAll(() => runPageScript('kEventRegistryScript'));
+beforeAll(() => runPageScript('eventRegistry'));
 
 let nextId = 1;
 beforeEach(() => {

@@ -1,25 +1,21 @@
-// Test support: the page scripts the native shell injects (read from their C++ source, so the tests
-// run the very text the web view gets) and a fake native side behind window.webkit.
-import fs from 'node:fs';
-import nodePath from 'node:path';
-import { fileURLToPath } from 'node:url';
+// Test support: the page scripts the native shell injects (the very files the build embeds) and a
+// fake native side behind window.webkit.
 import { vi } from 'vitest';
+import dialog from './page-scripts/dialog.js?raw';
+import eventRegistry from './page-scripts/event-registry.js?raw';
+import shellOpen from './page-scripts/shell-open.js?raw';
+import urlOpener from './page-scripts/url-opener.js?raw';
 
-const here = nodePath.dirname(fileURLToPath(import.meta.url));
-const source = fs.readFileSync(nodePath.resolve(here, '../../../src/shell/page_scripts.cpp'), 'utf8');
+// As the shell does for the window "main": the label's quoted placeholder becomes its JSON text.
+const pageScripts = {
+  eventRegistry: eventRegistry.replace("'__WINDOW_LABEL__'", JSON.stringify('main')),
+  shellOpen,
+  urlOpener,
+  dialog,
+};
 
-// The injected scripts by their C++ constant's name (kEventRegistryScript, kShellOpenScript, ...).
-export const pageScripts: Record<string, string> = Object.fromEntries(
-  [...source.matchAll(/constexpr std::string_view (\w+) = R"js\(([\s\S]*?)\)js";/g)].map((m) => [
-    m[1],
-    m[2].replace('__WINDOW_LABEL__', JSON.stringify('main')),
-  ]),
-);
-
-export function runPageScript(name: string): void {
-  const text = pageScripts[name];
-  if (!text) throw new Error(`no page script ${name}`);
-  new Function(text)();
+export function runPageScript(name: keyof typeof pageScripts): void {
+  new Function(pageScripts[name])();
 }
 
 export interface Call {

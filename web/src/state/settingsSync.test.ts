@@ -90,6 +90,8 @@ beforeEach(() => {
   root().style.removeProperty('--base-font-size');
 });
 
+afterEach(() => vi.restoreAllMocks());
+
 describe('settings start-up load', () => {
   it.each([
     {
@@ -149,7 +151,21 @@ describe('settings start-up load', () => {
     expect(fake.file).toEqual({ theme: wrapped('dark'), fontSize: wrapped(16) });
   });
 
-  it('holds back writes requested during the load and sends them in request order', async () => {
+  it('writes nothing when the start shows only what the file holds', async () => {
+    const fake = new FakeSettingsStore({
+      theme: wrapped('light'),
+      fontSize: wrapped(18),
+      recentFiles: wrapped(files(3)),
+      hasPromptedDefault: wrapped(true),
+    });
+    const page = await startPage(async () => fake);
+    await act(() => page.settingsLoaded);
+    await settled(fake);
+    expect(page.useAppStore.getState()).toMatchObject({ theme: 'light', fontSize: 18, recentFiles: files(3) });
+    expect(fake.calls).toEqual(READS);
+  });
+
+  it('holds back writes requested during the load and sends only changed values, in request order', async () => {
     const fake = new FakeSettingsStore({ theme: wrapped('light'), recentFiles: wrapped(files(12)) });
     const releaseRead = fake.hold('get fontSize');
     const page = await startPage(async () => fake);
@@ -166,15 +182,12 @@ describe('settings start-up load', () => {
     act(() => page.useAppStore.getState().addRecentFile('/new.md'));
     await settled(fake);
 
+    // The first render's dark and 16 were overtaken by the loaded light and the reader's 20;
+    // light and the twelve recent files are what the file holds already.
     const writes = fake.calls.filter((c) => c.startsWith('set '));
     expect(writes).toEqual([
-      'set theme {"value":"dark"}',
-      'set fontSize {"value":16}',
-      // The theme was read before the held-back read, so its change was queued before the user's.
-      'set theme {"value":"light"}',
       'set fontSize {"value":20}',
       'set hasPromptedDefault {"value":true}',
-      `set recentFiles ${JSON.stringify(wrapped(files(12)))}`,
       `set recentFiles ${JSON.stringify(wrapped(['/new.md', ...files(9)]))}`,
     ]);
     expect(fake.calls.slice(0, 4)).toEqual(READS);
@@ -185,6 +198,40 @@ describe('settings start-up load', () => {
       hasPromptedDefault: wrapped(true),
       recentFiles: wrapped(['/new.md', ...files(9)]),
     });
+  });
+
+  it("sends each key's latest value once, and nothing for a value changed back", async () => {
+    const fake = new FakeSettingsStore({ theme: wrapped('dark'), fontSize: wrapped(16), hasPromptedDefault: wrapped(true) });
+    const page = await startPage(async () => fake);
+    await act(() => page.settingsLoaded);
+    await settled(fake);
+    const releaseSave = fake.hold('save');
+    const app = () => page.useAppStore.getState();
+    act(() => app().setTheme('light'));
+    await waitFor(() => expect(fake.calls).toContain('save'));
+    for (const size of [18, 20, 22]) act(() => app().setFontSize(size));
+    act(() => app().setTheme('dark'));
+    act(() => app().setTheme('light'));
+    releaseSave();
+    await settled(fake);
+    expect(fake.calls.slice(READS.length).filter((c) => c.startsWith('set '))).toEqual([
+      'set theme {"value":"light"}',
+      'set fontSize {"value":22}',
+    ]);
+    expect(fake.file).toEqual({ theme: wrapped('light'), fontSize: wrapped(22), hasPromptedDefault: wrapped(true) });
+  });
+
+  it('does not write the shown defaults over settings a failed read left unknown', async () => {
+    const fake = new FakeSettingsStore({ theme: wrapped('light'), fontSize: wrapped(20), hasPromptedDefault: wrapped(true) });
+    fake.failOn.add('get theme');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const page = await startPage(async () => fake);
+    await act(() => page.settingsLoaded);
+    await settled(fake);
+    expect(fake.calls).toEqual(['get theme']);
+    act(() => page.useAppStore.getState().setFontSize(24));
+    await settled(fake);
+    expect(fake.file).toEqual({ theme: wrapped('light'), fontSize: wrapped(24), hasPromptedDefault: wrapped(true) });
   });
 
   it('keeps defaults and hides the prompt when a read fails, and reports it once', async () => {
@@ -298,7 +345,9 @@ describe('settings store wire', () => {
     };
     const page = await startPage();
     await act(() => page.settingsLoaded);
-    await waitFor(() => expect(posted.filter((c) => c.cmd === 'store|save')).toHaveLength(3));
+    await waitFor(() => expect(posted.filter((c) => c.cmd === 'store|save')).toHaveLength(1));
+    // One more round through the write queue: a stray write would show up before this one.
+    await page.saveHasPromptedDefault();
     expect(posted[0]).toEqual({ cmd: 'store|load', args: { path: 'store.json', options: { autoSave: false, defaults: {} } } });
     expect(posted.slice(1).map((c) => `${c.cmd} ${JSON.stringify(c.args)}`)).toEqual([
       'store|get {"rid":7,"key":"theme"}',
@@ -307,9 +356,7 @@ describe('settings store wire', () => {
       'store|get {"rid":7,"key":"hasPromptedDefault"}',
       'store|set {"rid":7,"key":"theme","value":{"value":"dark"}}',
       'store|save {"rid":7}',
-      'store|set {"rid":7,"key":"fontSize","value":{"value":16}}',
-      'store|save {"rid":7}',
-      'store|set {"rid":7,"key":"fontSize","value":{"value":18}}',
+      'store|set {"rid":7,"key":"hasPromptedDefault","value":{"value":true}}',
       'store|save {"rid":7}',
     ]);
   });

@@ -2,11 +2,14 @@
 // page and writes every change back. Nothing is written before the start-up load has finished, so
 // a value shown during start-up can never overwrite a stored one before it was read; after that,
 // writes go out one at a time in the order they were asked for, so the file ends up holding what
-// the page shows last.
+// the page shows last. A write that would store what the file already holds is not sent, nor is
+// one overtaken by a newer write of its key: every save rewrites the whole file, and a start that
+// only shows the stored settings must leave it untouched, so a crash during start-up cannot lose
+// them.
 import { useEffect } from 'react';
-import { useAppStore } from './appStore';
+import { useAppStore, type AppState } from './appStore';
 import { isAvailableTheme, isKnownTheme } from './themes';
-import { getSettingsStore } from './settingsStore';
+import { getSettingsStore, type SettingsStore } from './settingsStore';
 
 let markLoaded!: () => void;
 
@@ -17,13 +20,24 @@ export const settingsLoaded: Promise<void> = new Promise<void>((resolve) => {
 
 let writes: Promise<void> = settingsLoaded;
 
+/** Per key, the JSON text of the setting as the file holds it (as loaded, or as last written). */
+const stored = new Map<string, string>();
+/** Per key, the number of its newest requested write. */
+const newestWrite = new Map<string, number>();
+let writeCount = 0;
+
 /** Queues `key` = {"value": value}, then a save; failures are dropped on purpose. */
 function writeSetting(key: string, value: unknown): Promise<void> {
+  const mine = ++writeCount;
+  newestWrite.set(key, mine);
+  const text = JSON.stringify(value);
   writes = writes.then(async () => {
+    if (newestWrite.get(key) !== mine || stored.get(key) === text) return;
     try {
       const store = await getSettingsStore();
       await store.set(key, { value });
       await store.save();
+      stored.set(key, text);
     } catch {
       // The page keeps showing the value; there is nothing useful to tell the reader.
     }
@@ -35,19 +49,40 @@ function unwrap(stored: unknown): unknown {
   return typeof stored === 'object' && stored !== null ? (stored as { value?: unknown }).value : undefined;
 }
 
+const readKeys = new Set<string>();
+
+/** Reads one setting and remembers what the file holds for it. */
+async function readSetting(store: SettingsStore, key: string): Promise<unknown> {
+  const value = unwrap(await store.get(key));
+  readKeys.add(key);
+  if (value !== undefined) stored.set(key, JSON.stringify(value));
+  return value;
+}
+
+// The settings a write compares with what the file holds, and their state fields.
+const SHOWN_SETTINGS: [key: string, field: keyof AppState][] = [
+  ['theme', 'theme'],
+  ['fontSize', 'fontSize'],
+  ['recentFiles', 'recentFiles'],
+];
+
 async function loadSettings(): Promise<void> {
   const app = useAppStore.getState();
   try {
     const store = await getSettingsStore();
-    const theme = unwrap(await store.get('theme'));
+    const theme = await readSetting(store, 'theme');
     if (typeof theme === 'string' && isKnownTheme(theme)) app.setTheme(isAvailableTheme(theme) ? theme : 'dark');
-    const fontSize = unwrap(await store.get('fontSize'));
+    const fontSize = await readSetting(store, 'fontSize');
     if (typeof fontSize === 'number') app.setFontSize(fontSize);
-    const recentFiles = unwrap(await store.get('recentFiles'));
+    const recentFiles = await readSetting(store, 'recentFiles');
     if (Array.isArray(recentFiles)) app.setRecentFiles(recentFiles as string[]);
-    if (!unwrap(await store.get('hasPromptedDefault'))) app.setShowSetDefault(true);
+    if (!(await readSetting(store, 'hasPromptedDefault'))) app.setShowSetDefault(true);
   } catch (error) {
     console.error('Failed to load store', error);
+    // What the file holds for a setting that could not be read is unknown: the value shown
+    // stands for it, so that only a change the reader makes is written over it.
+    const state = useAppStore.getState();
+    for (const [key, field] of SHOWN_SETTINGS) if (!readKeys.has(key)) stored.set(key, JSON.stringify(state[field]));
   }
   markLoaded();
 }

@@ -82,8 +82,9 @@ const PALETTES: Record<string, string[]> = {
 };
 
 describe('palettes', () => {
+  // Only the light palette holds in print, so every theme prints on it.
   it.each(Object.keys(PALETTES))('%s sets its eleven colours', (theme) => {
-    const decls = declared(`[data-theme='${theme}']`);
+    const decls = declared(`[data-theme='${theme}']`, theme === 'light' ? null : '@media not print');
     expect(PALETTE_ROWS.map((p) => decls[p])).toEqual(PALETTES[theme]);
   });
 
@@ -118,6 +119,10 @@ describe('callouts', () => {
 
 describe('dark code colours', () => {
   const darkRules = own.filter((r) => r.selectors.join().startsWith(":is([data-theme='dark'], [data-theme='graphite'])"));
+
+  it('hold on screen only', () => {
+    expect(new Set(darkRules.map((r) => r.media))).toEqual(new Set(['@media not print']));
+  });
   const colourOf = (token: string) =>
     darkRules.find((r) => new RegExp(`\\.${token}[,)]`).test(r.selectors.join(',')))?.decls.color;
 

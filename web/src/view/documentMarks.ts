@@ -65,6 +65,7 @@ export class DocumentMarks {
    * object is done with and the content has to be replaced by the marked HTML.
    */
   apply(query: string, caseSensitive: boolean, currentMatch: number): MarksApplied | null {
+    if (query === '' && this.shown.size === 0) return { count: 0, changed: false };
     this.lined ??= this.linesUp();
     if (!this.lined) return null;
     const wanted = new Map<number, { html: string; before: number }>();

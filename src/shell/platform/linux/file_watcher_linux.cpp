@@ -12,13 +12,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "shell/file_watcher.h"
+#include "shell/folder_watch_filter.h"
 #include "shell/system_error.h"
 
 namespace nerith::shell {
@@ -30,20 +30,13 @@ constexpr uint32_t kFolderMask = IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FR
                                  IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                  IN_EXCL_UNLINK;
 
-// One inotify watch, always on a folder.
-struct FolderWatch {
-  fs::path folder;
-  bool whole_folder = false;              // every entry of the folder counts
-  std::map<std::string, fs::path> names;  // watched entry name -> path the callback reports
-};
-
 struct WatcherCore {
   int inotify_fd = -1;
   int stop_fd = -1;
   std::atomic<bool> stopping = false;
   WatchCallback callback;
   std::mutex mutex;  // guards watches; the thread reads it while adds may run elsewhere
-  std::unordered_map<int, FolderWatch> watches;
+  std::unordered_map<int, FolderWatchFilter> watches;  // by inotify watch, always on a folder
 
   ~WatcherCore() {
     if (inotify_fd >= 0) ::close(inotify_fd);
@@ -86,7 +79,7 @@ std::optional<WatchEvent> classify(uint32_t mask, const KindOfBit (&kinds)[N], f
 // Caller holds core.mutex.
 void translate(WatcherCore& core, const inotify_event& raw, std::vector<WatchNotification>& out) {
   if (raw.mask & IN_Q_OVERFLOW) {
-    out.emplace_back(WatchError{"the system dropped change notifications (queue overflow)", {}});
+    out.emplace_back(WatchError{kWatchOverflowText, {}});
     return;
   }
   auto found = core.watches.find(raw.wd);
@@ -95,16 +88,13 @@ void translate(WatcherCore& core, const inotify_event& raw, std::vector<WatchNot
     core.watches.erase(found);
     return;
   }
-  const FolderWatch& watch = found->second;
+  const FolderWatchFilter& watch = found->second;
   std::optional<WatchEvent> event;
   if (raw.len > 0) {
-    const std::string name(raw.name);
-    if (auto named = watch.names.find(name); named != watch.names.end())
-      event = classify(raw.mask, kEntryKinds, named->second);
-    else if (watch.whole_folder)
-      event = classify(raw.mask, kEntryKinds, watch.folder / name);
-  } else if (watch.whole_folder) {
-    event = classify(raw.mask, kFolderKinds, watch.folder);
+    if (auto reported = watch.reported_path(raw.name))
+      event = classify(raw.mask, kEntryKinds, std::move(*reported));
+  } else if (watch.whole_folder()) {
+    event = classify(raw.mask, kFolderKinds, watch.folder());
   }
   if (event) out.emplace_back(std::move(*event));
 }
@@ -160,12 +150,14 @@ std::optional<WatchError> add_folder_watch(WatcherCore& core, const fs::path& fo
     if (errno == ENOSPC) return error_about("OS file watch limit reached.", reported);
     return stat_error(errno, reported);
   }
-  FolderWatch& watch = core.watches[wd];
-  watch.folder = folder;
+  // Names here are compared byte for byte, as the file system does.
+  FolderWatchFilter& watch =
+      core.watches.try_emplace(wd, folder, [](const fs::path& n) { return n.native(); })
+          .first->second;
   if (name)
-    watch.names[*name] = reported;
+    watch.add_entry(*name, reported);
   else
-    watch.whole_folder = true;
+    watch.add_whole_folder();
   return std::nullopt;
 }
 

@@ -25,6 +25,8 @@ class GioLauncher final : public Launcher {
 
 }  // namespace
 
+std::string path_as_opened(const std::string& path) { return path; }
+
 Launcher& system_launcher() {
   static GioLauncher launcher;
   return launcher;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/json.h"
+#include "shell/hand_over_message.h"
 #include "shell/platform/linux/unique_fd.h"
 #include "shell/single_instance.h"
 
@@ -18,8 +18,6 @@ namespace nerith::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kMaxHandOverBytes = 1 << 20;
 
 std::string errno_text(const char* step) {
   return std::string(step) + ": " + std::strerror(errno) + " (os error " + std::to_string(errno) +
@@ -116,18 +114,11 @@ class UnixInstanceListener : public InstanceListener {
       closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
       break;
     }
-    auto end = conn->received.find('\n');
-    if (end == std::string::npos) return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-    Json message = Json::parse(conn->received.substr(0, end), nullptr, false);
-    HandOver hand_over;
-    if (message.is_object() && message.value("cwd", Json()).is_string() &&
-        message.value("args", Json()).is_array()) {
-      hand_over.cwd = message["cwd"].get<std::string>();
-      for (const auto& a : message["args"])
-        if (a.is_string()) hand_over.args.push_back(a.get<std::string>());
-      conn->owner->on_hand_over_(std::move(hand_over));
-    }
-    write_all(fd, "ok\n");
+    bool malformed = false;
+    auto hand_over = decode_hand_over(conn->received, malformed);
+    if (!hand_over && !malformed) return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    if (hand_over) conn->owner->on_hand_over_(std::move(*hand_over));
+    write_all(fd, std::string(kHandOverAck));
     return G_SOURCE_REMOVE;
   }
 
@@ -139,8 +130,7 @@ class UnixInstanceListener : public InstanceListener {
 
 // Sends the hand-over and waits for the running instance's acknowledgement.
 Status hand_over_to(int fd, const HandOver& mine) {
-  Json message = {{"cwd", mine.cwd}, {"args", mine.args}};
-  if (!write_all(fd, message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"))
+  if (!write_all(fd, encode_hand_over(mine)))
     return make_error(errno_text("send to the running instance"));
   ::shutdown(fd, SHUT_WR);
   char reply[8];
@@ -148,7 +138,7 @@ Status hand_over_to(int fd, const HandOver& mine) {
   do {
     n = ::read(fd, reply, sizeof reply);
   } while (n < 0 && errno == EINTR);
-  if (n < 2 || std::string_view(reply, 2) != "ok")
+  if (n <= 0 || !is_hand_over_ack(std::string_view(reply, size_t(n))))
     return make_error("the running instance did not acknowledge the hand-over");
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ class WebViewWindow : public Window {
   GtkWidget* window_ = nullptr;  // owned by GTK; cleared on destroy
   WebKitWebView* view_ = nullptr;
   bool drag_inside_ = false;
+  // The address of the shell's own first load, until the view has been let go there.
+  std::optional<std::string> first_load_;
 };
 
 // --- schemes ------------------------------------------------------------------------------------
@@ -205,13 +208,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
 
 // --- navigation ---------------------------------------------------------------------------------
 
+// The shell's own first load of the page is the one navigation the view makes. Whatever asks for
+// another (a document's refresh tag, a link or form the page did not handle, a script, a reload),
+// even to the app's own origin, is ignored: a new load of the page would drop every open tab.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* window = static_cast<WebViewWindow*>(data);
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_page(uri)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && window->first_load_ && uri &&
+      *window->first_load_ == uri) {
+    window->first_load_.reset();
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -399,7 +408,8 @@ std::shared_ptr<Window> create_webview_window(App& app, const WindowConfig& conf
   gtk_container_add(GTK_CONTAINER(raw->window_), GTK_WIDGET(raw->view_));
   g_signal_connect(raw->window_, "destroy", G_CALLBACK(on_window_destroy), raw);
 
-  webkit_web_view_load_uri(raw->view_, (std::string(kPageOrigin) + config.url).c_str());
+  raw->first_load_ = std::string(kPageOrigin) + config.url;
+  webkit_web_view_load_uri(raw->view_, raw->first_load_->c_str());
   if (config.visible) gtk_widget_show_all(raw->window_);
   app.add_window(window);
   return window;

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "commands/default_app_commands.h"
-#include "shell/system_error.h"
 #include "shell/association.h"
+#include "shell/system_error.h"
 #include "support/programs.h"
+#include "support/registration_table.h"
 #include "support/scratch_dir.h"
 
 namespace nerith::commands {
@@ -18,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::RegKey;
+using testing::extension_keys;
+using testing::full_registration;
 using testing::ScratchDir;
 
 // Passes every operation to the real key store and writes it down as one line; the operation
@@ -88,39 +91,6 @@ class RecordingRegistry final : public shell::Registry {
 // The store file as plain JSON, so that comparisons ignore the order of keys.
 nlohmann::json stored_keys(const fs::path& file) {
   return nlohmann::json::parse(testing::read_bytes(file)).at("keys");
-}
-
-nlohmann::json sz(const std::string& data) { return {{"type", "REG_SZ"}, {"data", data}}; }
-const nlohmann::json kNone = {{"type", "REG_NONE"}};
-
-nlohmann::json extension_keys(nlohmann::json keys, const std::string& ext) {
-  keys["Software\\Classes\\" + ext] = {{"", sz("Nerith.Markdown")}};
-  keys["Software\\Classes\\" + ext + "\\OpenWithProgids"] = {{"Nerith.Markdown", kNone}};
-  return keys;
-}
-
-nlohmann::json full_registration(const std::string& exe) {
-  nlohmann::json keys = {
-      {"Software", nlohmann::json::object()},
-      {"Software\\Classes", nlohmann::json::object()},
-      {"Software\\Classes\\Nerith.Markdown",
-       {{"", sz("Markdown Document")}, {"FriendlyTypeName", sz("Markdown Document")}}},
-      {"Software\\Classes\\Nerith.Markdown\\DefaultIcon", {{"", sz(exe + ",0")}}},
-      {"Software\\Classes\\Nerith.Markdown\\shell", nlohmann::json::object()},
-      {"Software\\Classes\\Nerith.Markdown\\shell\\open", nlohmann::json::object()},
-      {"Software\\Classes\\Nerith.Markdown\\shell\\open\\command",
-       {{"", sz("\"" + exe + "\" \"%1\"")}}},
-      {"Software\\Nerith", nlohmann::json::object()},
-      {"Software\\Nerith\\Capabilities",
-       {{"ApplicationName", sz("Nerith - Markdown Reader")},
-        {"ApplicationDescription", sz("A clean, fast Markdown reader for Windows")}}},
-      {"Software\\Nerith\\Capabilities\\FileAssociations",
-       {{".md", sz("Nerith.Markdown")},
-        {".mdx", sz("Nerith.Markdown")},
-        {".markdown", sz("Nerith.Markdown")}}},
-      {"Software\\RegisteredApplications", {{"Nerith", sz("Software\\Nerith\\Capabilities")}}}};
-  for (const char* ext : {".md", ".mdx", ".markdown"}) keys = extension_keys(keys, ext);
-  return keys;
 }
 
 class DefaultAppTest : public ::testing::Test {

@@ -1,5 +1,3 @@
-#include "commands/watch_commands.h"
-
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "commands/document_commands.h"
+#include "commands/watch_commands.h"
 #include "support/test_app.h"
 
 namespace nerith::commands {
