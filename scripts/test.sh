@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every suite: native (CTest), page (Vitest) and end-to-end (the real window under Xvfb).
-# Exits non-zero when any suite fails.
+# Runs every suite: native (CTest), page (Vitest), end-to-end (the real window under Xvfb), and
+# the Windows cross-build's native suites under Wine. Exits non-zero when any suite fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,6 +23,16 @@ if [ -f tests/e2e/run.sh ]; then
   echo "== end-to-end suites"
   bash tests/e2e/run.sh || failed+=(e2e)
 fi
+
+echo "== Windows build (mingw-w64) and its native suites under Wine"
+windows_started=$(date +%s)
+if cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs"; then
+  echo "windows: built in $(( $(date +%s) - windows_started )) s"
+  bash tests/wine/run.sh || failed+=(windows)
+else
+  failed+=(windows-build)
+fi
+echo "windows: build and suites took $(( $(date +%s) - windows_started )) s"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -1,5 +1,7 @@
 #include "commands/watch_commands.h"
 
+#include "shell/path_utf8.h"
+
 namespace nerith::commands {
 
 void on_watch_event(const shell::WatchNotification& notification, const WatchContext& context) {
@@ -23,7 +25,7 @@ Status watch_file(const std::string& path, shell::App& app, WatcherState& state)
     return make_error(shell::watcher_error_text(*error));
   auto watcher = std::get<shell::FileWatcherHandle>(std::move(created));
 
-  if (auto refused = shell::watch_path_nonrecursive(*watcher, path)) {
+  if (auto refused = shell::watch_path_nonrecursive(*watcher, shell::path_from_utf8(path))) {
     shell::drop_file_watcher(std::move(watcher));
     return make_error(shell::watcher_error_text(*refused));
   }

@@ -1,5 +1,7 @@
 #include "shell/facilities/path_ops.h"
 
+#include "shell/path_utf8.h"
+
 namespace nerith::shell::path_ops {
 namespace fs = std::filesystem;
 
@@ -7,7 +9,7 @@ namespace {
 
 // The path with trailing separators removed, a root staying whole.
 fs::path without_trailing_separators(std::string_view text) {
-  fs::path path{std::string(text)};
+  fs::path path = path_from_utf8(text);
   while (!path.empty() && !path.has_filename() && path.has_relative_path())
     path = path.parent_path();
   return path;
@@ -17,7 +19,7 @@ fs::path without_trailing_separators(std::string_view text) {
 std::optional<std::string> last_name(std::string_view text) {
   fs::path path = without_trailing_separators(text);
   if (!path.has_relative_path()) return std::nullopt;
-  std::string name = path.filename().string();
+  std::string name = path_to_utf8(path.filename());
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return name;
 }
@@ -25,23 +27,23 @@ std::optional<std::string> last_name(std::string_view text) {
 }  // namespace
 
 std::string normalize(std::string_view text) {
-  fs::path normal = fs::path(std::string(text)).lexically_normal();
-  normal = without_trailing_separators(normal.string());
-  return normal.empty() ? std::string(".") : normal.string();
+  fs::path normal = path_from_utf8(text).lexically_normal();
+  normal = without_trailing_separators(path_to_utf8(normal));
+  return normal.empty() ? std::string(".") : path_to_utf8(normal);
 }
 
 std::string resolve(const std::vector<std::string>& pieces, const fs::path& cwd) {
   fs::path result = cwd;
   for (const auto& piece : pieces)
-    if (!piece.empty()) result /= piece;  // an absolute piece replaces what came before
-  return normalize(result.string());
+    if (!piece.empty()) result /= path_from_utf8(piece);  // an absolute piece replaces the rest
+  return normalize(path_to_utf8(result));
 }
 
 Result<std::string> dirname(std::string_view text) {
   fs::path path = without_trailing_separators(text);
   if (!path.has_relative_path()) return make_error("path has no parent: " + std::string(text));
   fs::path parent = path.parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
+  return parent.empty() ? std::string(".") : path_to_utf8(parent);
 }
 
 Result<std::string> basename(std::string_view text, std::optional<std::string_view> ext) {
@@ -70,6 +72,6 @@ std::string join(const std::vector<std::string>& pieces) {
   return normalize(joined);
 }
 
-bool is_absolute(std::string_view text) { return fs::path(std::string(text)).is_absolute(); }
+bool is_absolute(std::string_view text) { return path_from_utf8(text).is_absolute(); }
 
 }  // namespace nerith::shell::path_ops

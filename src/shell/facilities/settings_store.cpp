@@ -13,6 +13,7 @@
 #include "shell/atomic_file.h"
 #include "shell/facilities.h"
 #include "shell/facilities/facility_args.h"
+#include "shell/path_utf8.h"
 #include "shell/user_data_folder.h"
 
 namespace nerith::shell {
@@ -49,7 +50,7 @@ fs::path data_folder(const App& app) {
 
 // Store names come from the page: they must stay inside the data folder.
 Result<fs::path> store_file(const App& app, const std::string& name) {
-  fs::path relative(name);
+  fs::path relative = path_from_utf8(name);
   bool inside = !name.empty() && relative.is_relative() && !relative.has_root_name();
   for (const auto& part : relative)
     if (part == "..") inside = false;

@@ -6,6 +6,7 @@
 
 #include "shell/facilities.h"
 #include "shell/launch_options.h"
+#include "shell/path_utf8.h"
 #include "shell/window.h"
 
 namespace nerith::shell {
@@ -24,7 +25,7 @@ void handle_hand_over(App& app, const SecondInstanceCallback& callback, HandOver
 void register_single_instance_guard(AppBuilder& builder, SecondInstanceCallback callback) {
   auto start = [callback = std::move(callback)](App& app) -> Status {
     std::error_code ec;
-    HandOver mine{std::filesystem::current_path(ec).string(), launch_args(), {}};
+    HandOver mine{path_to_utf8(std::filesystem::current_path(ec)), launch_args(), {}};
     auto claimed = claim_instance(instance_folder(app.context().config.identifier), mine);
     if (!claimed) {
       // A reader without the guard is better than none: this launch simply gets its own window.

@@ -11,15 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/beside_suite_windows.h"
+
 namespace {
 namespace fs = std::filesystem;
-
-// The build puts nerith.exe and copies of the icon sources beside the suites.
-fs::path beside_this_suite(const wchar_t* name) {
-  std::wstring self(MAX_PATH, L'\0');
-  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  return fs::path(self).parent_path() / name;
-}
+using nerith::testing::beside_this_suite;
 
 std::string read_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

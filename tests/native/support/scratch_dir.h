@@ -2,8 +2,7 @@
 // Private folders and environment for one test: files and folders made inside a private folder,
 // environment variables restored afterwards.
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +17,8 @@ namespace nerith::testing {
 // A private folder with helpers to fill it.
 class ScratchDir : public TempDir {
  public:
-  std::string text() const { return path().string(); }
+  // The folder as the page would send it: UTF-8.
+  std::string text() const { return shell::path_to_utf8(path()); }
 
   // Creates the file (and its folders) with the given content.
   std::filesystem::path file(std::string_view relative, std::string_view content = "") const {
@@ -39,7 +39,7 @@ class ScopedEnv {
  public:
   ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
     for (const auto& [name, value] : values) {
-      const char* old = ::getenv(name);
+      const char* old = std::getenv(name);
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
       apply(name, value);
     }
@@ -52,10 +52,16 @@ class ScopedEnv {
 
  private:
   static void apply(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // The C runtime's own call; it passes the change on to the process's environment block.
+    // An empty value removes the variable there, which Windows cannot tell from unset anyway.
+    ::_putenv_s(name, value ? value->c_str() : "");
+#else
     if (value)
       ::setenv(name, value->c_str(), 1);
     else
       ::unsetenv(name);
+#endif
   }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/path_utf8.h"
+
 namespace nerith::testing {
 
 class TempDir {
@@ -37,7 +39,10 @@ class TempDir {
   }
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // `name` is UTF-8, as the page sends paths.
+  std::filesystem::path operator/(std::string_view name) const {
+    return path_ / shell::path_from_utf8(name);
+  }
 
  private:
   std::filesystem::path path_;

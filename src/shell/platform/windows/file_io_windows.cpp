@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "shell/file_io.h"
+#include "shell/platform/windows/long_path.h"
 #include "shell/platform/windows/unique_handle.h"
 #include "shell/system_error.h"
 
@@ -16,8 +17,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(windows_platform::long_path_form(path).c_str(), GENERIC_READ,
+                                kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_error();
   std::string text;
   LARGE_INTEGER size{};
@@ -34,8 +35,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 Status write_whole_file(const std::filesystem::path& path, std::string_view content) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(windows_platform::long_path_form(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return last_error();
   while (!content.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));

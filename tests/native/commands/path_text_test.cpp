@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/path_utf8.h"
+
 namespace nerith::commands {
 namespace {
 
@@ -51,9 +53,13 @@ struct ExtensionRow {
 
 class ExtensionRuleTest : public ::testing::TestWithParam<ExtensionRow> {};
 
+// Paths come as the page sends them, in UTF-8, and go back to it the same way.
+std::filesystem::path from(const char* text) { return shell::path_from_utf8(text); }
+std::string text_of(const std::filesystem::path& path) { return shell::path_to_utf8(path); }
+
 TEST_P(ExtensionRuleTest, FindsAndSetsExtension) {
-  EXPECT_EQ(path_extension(GetParam().path), GetParam().extension);
-  EXPECT_EQ(path_set_extension(GetParam().path, "md").native(), GetParam().with_md);
+  EXPECT_EQ(path_extension(from(GetParam().path)), GetParam().extension);
+  EXPECT_EQ(text_of(path_set_extension(from(GetParam().path), "md")), GetParam().with_md);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     row_name<ExtensionRow>);
 
 TEST(PathSetExtension, EmptyExtensionRemovesTheOldOne) {
-  EXPECT_EQ(path_set_extension("/docs/plan.txt", "").native(), "/docs/plan");
+  EXPECT_EQ(text_of(path_set_extension(from("/docs/plan.txt"), "")), "/docs/plan");
 }
 
 struct LossyRow {
@@ -89,7 +95,8 @@ struct LossyRow {
 class LossyPathTextTest : public ::testing::TestWithParam<LossyRow> {};
 
 TEST_P(LossyPathTextTest, ReplacesOnlyInvalidBytes) {
-  EXPECT_EQ(path_to_lossy_string(std::filesystem::path(GetParam().bytes)), GetParam().text);
+  // Where paths are UTF-16, ill-formed text is repaired the same way on the way in.
+  EXPECT_EQ(path_to_lossy_string(shell::path_from_utf8(GetParam().bytes)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
