@@ -12,17 +12,27 @@ export interface LaunchFiles {
 }
 
 export function createLaunchFiles(loadFile: LoadFile, native: Pick<NativeBridge, 'getInitialFile'>): LaunchFiles {
-  let last: Promise<void> = Promise.resolve();
+  // A later launch's event can come while the page still starts, before it asks for the kept
+  // paths; such files wait for the first ask, so the launch file still heads the tabs.
+  let releaseOpens!: (kept: Promise<void>) => void;
+  let last: Promise<void> = new Promise<void>((resolve) => (releaseOpens = resolve));
+  let keptAsked = false;
   const after = (step: () => Promise<void>) => (last = last.then(step, step));
+  const takeKept = async () => {
+    for (;;) {
+      const path = await native.getInitialFile().catch(() => null);
+      if (typeof path !== 'string') return;
+      if (path !== '') await loadFile(path);
+    }
+  };
   return {
     open: (path) => after(() => loadFile(path)),
-    openKept: () =>
-      after(async () => {
-        for (;;) {
-          const path = await native.getInitialFile().catch(() => null);
-          if (typeof path !== 'string') return;
-          if (path !== '') await loadFile(path);
-        }
-      }),
+    openKept: () => {
+      if (keptAsked) return after(takeKept);
+      keptAsked = true;
+      const kept = takeKept();
+      releaseOpens(kept.catch(() => undefined));
+      return kept;
+    },
   };
 }
