@@ -74,11 +74,12 @@ class QuietObserver {
   }
 }
 
+// The stand-ins stay for the whole file, which has an environment of its own: the renderer replaces
+// an idle worker a moment after its last render, which may come after the last test has ended.
 beforeAll(() => {
   vi.stubGlobal('IntersectionObserver', QuietObserver);
   vi.stubGlobal('Worker', InPageWorker);
 });
-afterAll(() => vi.unstubAllGlobals());
 afterEach(() => native.uninstall());
 
 describe('start-up', () => {
