@@ -72,7 +72,6 @@ test('with the guard impossible (runtime folder path too long) the reader starts
   // A display of its own: the only window there can be this reader's.
   const display = await privateDisplay(t);
   const home = readerHome();
-  t.after(() => home.remove());
   const runtime = path.join(home.dir, 'r'.repeat(120));
   fs.mkdirSync(runtime, { mode: 0o700 });
   const reader = spawn(exe, [], {
@@ -81,7 +80,15 @@ test('with the guard impossible (runtime folder path too long) the reader starts
   });
   let said = '';
   reader.stderr.on('data', (d) => (said += d));
-  t.after(() => reader.exitCode === null && reader.kill('SIGTERM'));
+  // The reader ends before its home goes: it writes there until it exits.
+  const exited = new Promise((resolve) => reader.once('exit', resolve));
+  t.after(async () => {
+    if (reader.exitCode === null && reader.signalCode === null) {
+      reader.kill('SIGTERM');
+      await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 10000))]);
+    }
+    home.remove();
+  });
   const fail = (e) => assert.fail(`${e.message}; exit code ${reader.exitCode}; said: ${said}`);
   await waitFor(() => /running without it/.test(said), { what: 'the reason on stderr' }).catch(fail);
   assert.match(said, /single-instance guard: socket path too long: .*; running without it/);

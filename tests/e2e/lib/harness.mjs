@@ -50,7 +50,7 @@ export function makeHome(prefix = 'nerith-e2e-') {
   for (const d of Object.values(env)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
   const files = path.join(dir, 'files');
   fs.mkdirSync(files);
-  return { dir, env, files, remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
+  return { dir, env, files, remove: () => fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 }) };
 }
 
 export function baseEnv(extra = {}) {
