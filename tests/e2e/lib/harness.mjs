@@ -64,6 +64,10 @@ export function baseEnv(extra = {}) {
   return env;
 }
 
+// Every request to the driver has a deadline: a page call that never answers fails its test
+// instead of holding the run.
+const REQUEST_DEADLINE_MS = 90000;
+
 class Session {
   constructor(base, id, driver, home) {
     this.base = base;
@@ -72,11 +76,14 @@ class Session {
     this.home = home;
   }
 
-  async request(method, suffix, body) {
+  async request(method, suffix, body, { timeout = REQUEST_DEADLINE_MS } = {}) {
     const res = await fetch(`${this.base}/session/${this.id}${suffix}`, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeout),
+    }).catch((e) => {
+      throw new Error(`${method} ${suffix}: no answer from the driver within ${timeout} ms (${e.message})`);
     });
     const json = await res.json();
     if (!res.ok) throw new Error(`${method} ${suffix}: ${json.value?.error}: ${json.value?.message}`);
@@ -132,6 +139,18 @@ class Session {
   }
 }
 
+// Ends a driver together with the browser it started (its process group).
+async function stopProcessGroup(child) {
+  if (child.exitCode === null && child.signalCode === null) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+  await stopProcess(child);
+}
+
 async function stopProcess(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   const exited = new Promise((r) => child.once('exit', r));
@@ -144,41 +163,108 @@ async function stopProcess(child) {
 // Starts the reader (through the driver) with `args`; waits until its page has loaded. `binary`
 // replaces the executable the driver starts (a wrapper that records how the reader ended).
 export async function launch({ args = [], home = makeHome(), env = {}, binary = exe } = {}) {
-  const port = await freePort();
-  const driverEnv = baseEnv({ ...home.env, ...env });
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-    env: driverEnv,
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  let stderr = '';
-  driver.stderr.on('data', (d) => (stderr += d));
-  const base = `http://127.0.0.1:${port}`;
-  await waitFor(
-    async () => (await fetch(`${base}/status`).then((r) => r.json())).value?.ready,
-    { what: 'WebKitWebDriver', timeout: 10000 },
-  );
-  const res = await fetch(`${base}/session`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
-        },
-      },
-    }),
-  });
-  const json = await res.json();
-  if (!res.ok) {
-    await stopProcess(driver);
-    throw new Error(`session: ${json.value?.message} ${stderr}`);
+  const capabilities = {
+    alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } },
+  };
+  let started;
+  for (let attempt = 1; ; attempt++) {
+    started = await withSessionLock(() => startSession(capabilities, home, env));
+    if (started.session || attempt === SESSION_ATTEMPTS) break;
+    process.stderr.write(`e2e: ${started.error}; starting the driver again\n`);
   }
-  const session = new Session(base, json.value.sessionId, driver, home);
+  if (!started.session) throw new Error(started.error);
+  const session = started.session;
   await waitFor(
     async () => (await session.run(() => document.readyState)) === 'complete',
     { what: 'page load' },
   );
   return session;
+}
+
+// The driver chooses the port its browser's automation server listens on by asking the system for
+// a free one and releasing it; two drivers creating sessions at the same moment can be handed the
+// same port, and then neither session ever answers. Session creation is therefore taken one at a
+// time across every test process on this machine, and a session that does not come up within its
+// deadline is abandoned (driver and browser) and started again.
+const SESSION_DEADLINE_MS = 60000;
+const SESSION_ATTEMPTS = 2;
+const SESSION_LOCK = path.join(os.tmpdir(), 'nerith-e2e-session.lock');
+
+async function startSession(capabilities, home, env) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: baseEnv({ ...home.env, ...env }),
+    stdio: ['ignore', 'ignore', 'pipe'],
+    detached: true,
+  });
+  let stderr = '';
+  driver.stderr.on('data', (d) => (stderr += d));
+  const base = `http://127.0.0.1:${port}`;
+  const fail = async (why) => {
+    await stopProcessGroup(driver);
+    return { error: `session: ${why} ${stderr}`.trim() };
+  };
+  try {
+    await waitFor(
+      async () =>
+        (await fetch(`${base}/status`, { signal: AbortSignal.timeout(5000) }).then((r) => r.json())).value?.ready,
+      { what: 'WebKitWebDriver', timeout: 10000 },
+    );
+    const res = await fetch(`${base}/session`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ capabilities }),
+      signal: AbortSignal.timeout(SESSION_DEADLINE_MS),
+    });
+    const json = await res.json();
+    if (!res.ok) return fail(json.value?.message);
+    return { session: new Session(base, json.value.sessionId, driver, home) };
+  } catch (e) {
+    return fail(`not created within its deadline (${e.message})`);
+  }
+}
+
+// A lock folder: mkdir is atomic. A holder that died, or held it far longer than any session
+// takes to start, no longer counts.
+async function withSessionLock(fn) {
+  for (;;) {
+    try {
+      fs.mkdirSync(SESSION_LOCK);
+      fs.writeFileSync(path.join(SESSION_LOCK, 'pid'), String(process.pid));
+      break;
+    } catch (e) {
+      if (e.code !== 'EEXIST') throw e;
+      if (lockIsStale()) fs.rmSync(SESSION_LOCK, { recursive: true, force: true });
+      else await new Promise((r) => setTimeout(r, 25));
+    }
+  }
+  try {
+    return await fn();
+  } finally {
+    fs.rmSync(SESSION_LOCK, { recursive: true, force: true });
+  }
+}
+
+function lockIsStale() {
+  let age;
+  try {
+    age = Date.now() - fs.statSync(SESSION_LOCK).mtimeMs;
+  } catch {
+    return false; // released meanwhile: the next attempt takes it
+  }
+  let holder = 0;
+  try {
+    holder = Number(fs.readFileSync(path.join(SESSION_LOCK, 'pid'), 'utf8'));
+  } catch {
+    // taken a moment ago, its holder not yet written
+  }
+  if (!holder) return age > 5000;
+  try {
+    process.kill(holder, 0);
+  } catch (e) {
+    if (e.code === 'ESRCH') return true;
+  }
+  return age > 2 * SESSION_DEADLINE_MS;
 }
 
 // Runs the executable directly (a later launch), resolving with its exit code and output.
