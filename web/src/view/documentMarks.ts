@@ -3,9 +3,9 @@
 // out and redraws the entire document, seconds for a long one. Here each text piece of the HTML is
 // paired once with the text node the parser made of it, and a key only swaps the text nodes whose
 // marks change, giving the DOM that parsing the marked HTML would give; moving the current match
-// only recolours the two marks concerned. When the pieces and the
-// nodes do not line up one for one (raw HTML the parser rearranges), or a mark would fall where the
-// parser treats text specially, the caller replaces the whole content as before.
+// only recolours the two marks concerned. When the pieces and the nodes do not line up one for one
+// (raw HTML the parser rearranges), or a mark would fall where the parser treats text specially,
+// the caller replaces the whole content as before.
 import { isSearchedPiece, markPiece, markStyle, searchPattern, splitTags } from './searchMarks';
 
 const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
