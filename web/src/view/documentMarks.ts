@@ -62,8 +62,12 @@ function currentWithin({ before, bounds }: PieceMatches, current: number): numbe
   return current > before && current <= before + bounds.length / 2 ? current : 0;
 }
 
+// A query asked again keeps its matches whole, so moving the current match compares no bounds.
 function sameBounds(a: PieceMatches, b: PieceMatches): boolean {
-  return a.before === b.before && a.bounds.length === b.bounds.length && a.bounds.every((x, i) => x === b.bounds[i]);
+  return (
+    a === b ||
+    (a.before === b.before && a.bounds.length === b.bounds.length && a.bounds.every((x, i) => x === b.bounds[i]))
+  );
 }
 
 export class DocumentMarks {
