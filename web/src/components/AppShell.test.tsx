@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { deferred, installFakeNative } from '../app/testing/fakeNative';
 import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
+import { RECYCLE_AFTER_IDLE_MS } from '../markdown/backgroundRenderer';
 import { InPageWorker } from '../markdown/testing/inPageWorker';
 
 // Each test starts a fresh page, so the first one pays for loading the whole page's modules.
@@ -75,11 +76,14 @@ class QuietObserver {
 }
 
 // The stand-ins stay for the whole file, which has an environment of its own: the renderer replaces
-// an idle worker a moment after its last render, which may come after the last test has ended.
+// an idle worker a moment after its last render, which may come after the last test has ended. The
+// file ends only once that replacement is due, while its environment still stands: the test thread
+// may run another file next, after this environment is gone.
 beforeAll(() => {
   vi.stubGlobal('IntersectionObserver', QuietObserver);
   vi.stubGlobal('Worker', InPageWorker);
 });
+afterAll(() => new Promise((resolve) => setTimeout(resolve, RECYCLE_AFTER_IDLE_MS + 100)));
 afterEach(() => native.uninstall());
 
 describe('start-up', () => {

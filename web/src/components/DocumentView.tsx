@@ -86,12 +86,13 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
 
   useLayoutEffect(() => {
     const element = documentRef.current!;
-    let applied = marks.current?.apply(searchQuery, searchCaseSensitive, currentMatch) ?? null;
+    // Coloured as the count will leave the current match, so that a key changes the marks once.
+    const settle = (count: number) => matchUpdates(count, count, currentMatch).currentMatch ?? currentMatch;
+    let applied = marks.current?.apply(searchQuery, searchCaseSensitive, currentMatch, settle) ?? null;
     if (applied === null) {
       marks.current = null;
-      // Coloured as the count will leave the current match, so that a key replaces the content once.
       const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
-      const settled = matchUpdates(counted.count, counted.count, currentMatch).currentMatch ?? currentMatch;
+      const settled = settle(counted.count);
       const display =
         settled === currentMatch ? counted : applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, settled);
       const changed = display.html !== shownHTML.current;

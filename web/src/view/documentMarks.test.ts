@@ -43,7 +43,10 @@ function parsed(html: string): HTMLDivElement {
 const STEPS: [string, boolean, number][] = [
   ['a', false, 1], ['am', false, 1], ['amp', false, 2], ['amp', false, 1], ['&', false, 1], ['&amp;', false, 1],
   ['e', false, 3], ['E', true, 1], ['the', false, 1], [';', false, 1], ['quot', false, 1], ['x', false, 1],
-  [' ', false, 2], ['li', false, 1], ['1', false, 1], ['<', false, 1], ['>', false, 1], ['', false, 0],
+  [' ', false, 2], ['li', false, 1], ['1', false, 1], ['<', false, 1], ['>', false, 1],
+  // Typing on and back, the case switch over the same query, and the current match moving on and off.
+  ['t', false, 2], ['th', false, 2], ['the', false, 3], ['th', false, 1], ['T', false, 1], ['T', true, 1],
+  ['T', false, 4], ['t', false, 0], ['t', false, 99], ['', false, 0],
 ];
 
 function typeSteps(html: string): { inPlace: boolean; failures: string[] } {
@@ -100,11 +103,26 @@ describe('DocumentMarks', () => {
     const marks = new DocumentMarks(element, html);
     marks.apply('cat', false, 1);
     const [first, second, third] = element.querySelectorAll('p');
-    const firstMark = first.firstChild;
+    const firstMark = first.firstChild as Element;
+    const secondText = second.firstChild;
     expect(marks.apply('cat', false, 2)).toEqual({ count: 2, changed: true });
-    expect(first.firstChild).not.toBe(firstMark);
-    expect(second.firstChild?.nodeName).toBe('#text');
+    // Moving the current match recolours the two marks where they stand.
+    expect(first.firstChild).toBe(firstMark);
+    expect(firstMark.getAttribute('style')).toContain('#fbbf24');
+    expect(second.firstChild).toBe(secondText);
     expect(third.querySelector('mark')?.getAttribute('style')).toContain('#f97316');
     expect(marks.apply('cat', false, 2)).toEqual({ count: 2, changed: false });
+  });
+
+  it('colours the match the count settles on, so that the settled match changes nothing', () => {
+    const html = '<p>cat</p><p>cat</p>';
+    const element = parsed(html);
+    const marks = new DocumentMarks(element, html);
+    const settled: number[] = [];
+    const settle = (count: number) => (settled.push(count), 1);
+    expect(marks.apply('cat', false, 0, settle)).toEqual({ count: 2, changed: true });
+    expect(settled).toEqual([2]);
+    expect(element.innerHTML).toBe(applySearchMarks(html, 'cat', false, 1).html);
+    expect(marks.apply('cat', false, 1)).toEqual({ count: 2, changed: false });
   });
 });

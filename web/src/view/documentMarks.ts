@@ -2,9 +2,10 @@
 // HTML text (see searchMarks.ts); replacing the whole content by the marked HTML on every key lays
 // out and redraws the entire document, seconds for a long one. Here each text piece of the HTML is
 // paired once with the text node the parser made of it, and a key only swaps the text nodes whose
-// marks change, giving the DOM that parsing the marked HTML would give. When the pieces and the
-// nodes do not line up one for one (raw HTML the parser rearranges), or a mark would fall where the
-// parser treats text specially, the caller replaces the whole content as before.
+// marks change, giving the DOM that parsing the marked HTML would give; moving the current match
+// only recolours the two marks concerned. When the pieces and the nodes do not line up one for one
+// (raw HTML the parser rearranges), or a mark would fall where the parser treats text specially,
+// the caller replaces the whole content as before.
 import { isSearchedPiece, markPiece, markStyle, searchPattern, splitTags } from './searchMarks';
 
 const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
@@ -34,11 +35,20 @@ function decodeTexts(texts: string[]): string[] | null {
 const needsDecoding = (text: string) => /[&\r\0]/.test(text);
 const decodeText = (text: string) => (needsDecoding(text) ? (decodeTexts([text])?.[0] ?? text) : text);
 
+/** Where a piece's marks fall: the number before its first, and each match as start and end. */
+interface PieceMatches {
+  before: number;
+  bounds: number[];
+}
+
 interface ShownMarks {
-  /** The piece's marked HTML, to tell whether a new query changes it. */
-  html: string;
+  matches: PieceMatches;
+  /** The number of the mark drawn as the current one, or 0. */
+  current: number;
   /** What stands in the document in place of the piece's text node. */
   nodes: Node[];
+  /** The piece's marks in order, when they can be recoloured where they stand. */
+  marks: Element[] | null;
 }
 
 export interface MarksApplied {
@@ -47,11 +57,30 @@ export interface MarksApplied {
   changed: boolean;
 }
 
+/** The number of the current match as drawn in a piece: 0 unless it is one of the piece's marks. */
+function currentWithin({ before, bounds }: PieceMatches, current: number): number {
+  return current > before && current <= before + bounds.length / 2 ? current : 0;
+}
+
+// A query asked again keeps its matches whole, so moving the current match compares no bounds.
+function sameBounds(a: PieceMatches, b: PieceMatches): boolean {
+  return (
+    a === b ||
+    (a.before === b.before && a.bounds.length === b.bounds.length && a.bounds.every((x, i) => x === b.bounds[i]))
+  );
+}
+
 export class DocumentMarks {
   private readonly pieces: string[];
   private readonly texts: Text[] = [];
   private readonly shown = new Map<number, ShownMarks>();
   private lined: boolean | undefined;
+  // Pieces whose text node holds them as written, so that their marks' text is a plain slice.
+  private plain: boolean[] = [];
+  // The matches of the last query, kept so that moving the current match does not search again.
+  private found: { query: string; caseSensitive: boolean; wanted: Map<number, PieceMatches>; count: number } | null =
+    null;
+  private templates: { other: Element; current: Element } | null = null;
 
   /** Call right after the content was parsed from `html`, before anything else changes it. */
   constructor(root: Element, html: string) {
@@ -62,39 +91,43 @@ export class DocumentMarks {
 
   /**
    * Shows the marks of the query; null when they cannot be shown in place, in which case this
-   * object is done with and the content has to be replaced by the marked HTML.
+   * object is done with and the content has to be replaced by the marked HTML. `settle`, given
+   * the count, names the current match to colour instead of `currentMatch`: the one the count
+   * will leave in the store, so that a key changes the marks once rather than twice.
    */
-  apply(query: string, caseSensitive: boolean, currentMatch: number): MarksApplied | null {
+  apply(
+    query: string,
+    caseSensitive: boolean,
+    currentMatch: number,
+    settle?: (count: number) => number,
+  ): MarksApplied | null {
     if (query === '' && this.shown.size === 0) return { count: 0, changed: false };
     this.lined ??= this.linesUp();
     if (!this.lined) return null;
-    const wanted = new Map<number, { html: string; before: number }>();
-    let count = 0;
-    if (query !== '') {
-      const pattern = searchPattern(query, caseSensitive);
-      this.pieces.forEach((piece, i) => {
-        pattern.lastIndex = 0;
-        if (!pattern.test(piece)) return;
-        const marked = markPiece(piece, pattern, count, currentMatch);
-        wanted.set(i, { html: marked.html, before: count });
-        count = marked.count;
-      });
-      for (const i of wanted.keys()) {
-        if (!this.markable(this.texts[i])) {
-          this.lined = false;
-          return null;
-        }
-      }
+    const found = this.find(query, caseSensitive);
+    if (found === null) {
+      this.lined = false;
+      return null;
     }
+    const { wanted, count } = found;
+    const current = settle ? settle(count) : currentMatch;
     let changed = false;
     for (const [i, shown] of this.shown) {
-      if (wanted.get(i)?.html === shown.html) continue;
-      this.restore(i, shown);
+      const matches = wanted.get(i);
+      if (matches && sameBounds(matches, shown.matches)) {
+        const within = currentWithin(matches, current);
+        if (shown.current === within) continue;
+        if (shown.marks) this.recolour(shown, shown.marks, within);
+        else this.show(i, matches, current);
+      } else if (!matches) {
+        this.restore(i, shown);
+      }
       changed = true;
     }
-    for (const [i, { html, before }] of wanted) {
-      if (this.shown.has(i)) continue;
-      this.show(i, html, before, query, caseSensitive, currentMatch);
+    for (const [i, matches] of wanted) {
+      const shown = this.shown.get(i);
+      if (shown && sameBounds(matches, shown.matches)) continue;
+      this.show(i, matches, current);
       changed = true;
     }
     return { count, changed };
@@ -104,12 +137,51 @@ export class DocumentMarks {
   private linesUp(): boolean {
     if (this.pieces.length !== this.texts.length || !this.pieces.every(isSearchedPiece)) return false;
     const decoded = decodeTexts(this.pieces);
-    return decoded !== null && decoded.every((text, i) => text === this.texts[i].data);
+    if (decoded === null || !decoded.every((text, i) => text === this.texts[i].data)) return false;
+    this.plain = this.pieces.map((piece, i) => piece === this.texts[i].data);
+    return true;
+  }
+
+  /** The matches of every piece that has any; null when one falls where marks cannot stand. */
+  private find(query: string, caseSensitive: boolean): { wanted: Map<number, PieceMatches>; count: number } | null {
+    const last = this.found;
+    if (last?.query === query && last.caseSensitive === caseSensitive) return last;
+    // A match of a longer query holds a match of any query it starts with: typing on, only the
+    // pieces that matched before need searching.
+    const narrowed = last !== null && last.query !== '' && last.caseSensitive === caseSensitive && query.startsWith(last.query);
+    const candidates = narrowed ? last.wanted.keys() : this.pieces.keys();
+    const wanted = new Map<number, PieceMatches>();
+    let count = 0;
+    if (query !== '') {
+      const pattern = searchPattern(query, caseSensitive);
+      for (const i of candidates) {
+        const piece = this.pieces[i];
+        pattern.lastIndex = 0;
+        let match = pattern.exec(piece);
+        if (match === null) continue;
+        if (!this.markable(this.texts[i])) return null;
+        const bounds: number[] = [];
+        for (; match; match = pattern.exec(piece)) bounds.push(match.index, match.index + match[0].length);
+        wanted.set(i, { before: count, bounds });
+        count += bounds.length / 2;
+      }
+    }
+    this.found = { query, caseSensitive, wanted, count };
+    return this.found;
   }
 
   private markable(text: Text): boolean {
     const parent = text.parentElement;
     return parent === null || parent.namespaceURI !== HTML_NAMESPACE || !SPECIAL_PARENTS.has(parent.localName);
+  }
+
+  /** Moves the current colour within a piece's marks to the one numbered `current` (0: none). */
+  private recolour(shown: ShownMarks, marks: Element[], current: number): void {
+    const { before } = shown.matches;
+    for (const number of [shown.current, current]) {
+      if (number > 0) marks[number - before - 1].setAttribute('style', markStyle(number, current));
+    }
+    shown.current = current;
   }
 
   private restore(i: number, shown: ShownMarks): void {
@@ -119,43 +191,68 @@ export class DocumentMarks {
     this.shown.delete(i);
   }
 
-  private show(i: number, html: string, before: number, query: string, caseSensitive: boolean, current: number): void {
+  /** Puts the piece's marks in place of its text node, or of the marks it shows now. */
+  private show(i: number, matches: PieceMatches, current: number): void {
     const text = this.texts[i];
-    const parent = text.parentElement;
+    const shown = this.shown.get(i);
+    const old = shown && shown.nodes.length > 0 ? shown : undefined;
+    const place = old ? old.nodes[0] : text;
+    const parent = place.parentElement;
     let nodes: Node[] = [];
+    let marks: Element[] | null = null;
     if (parent?.namespaceURI === HTML_NAMESPACE) {
-      nodes = markedNodes(text.ownerDocument, this.pieces[i], searchPattern(query, caseSensitive), before, current);
+      marks = [];
+      nodes = this.markedNodes(i, matches, current, marks);
     } else if (parent) {
       // Inside SVG or MathML the parser gives a mark the namespace around it (or HTML's, at the
       // points where MathML holds HTML): parsing the marked piece where the text stands says which.
       const range = text.ownerDocument.createRange();
-      range.selectNode(text);
+      range.selectNode(place);
+      const { query, caseSensitive } = this.found!;
+      const html = markPiece(this.pieces[i], searchPattern(query, caseSensitive), matches.before, current).html;
       nodes = [...range.createContextualFragment(html).childNodes];
     }
-    if (nodes.length > 0) text.replaceWith(...nodes);
-    this.shown.set(i, { html, nodes });
+    if (old && nodes.length > 0) {
+      (place as ChildNode).before(...nodes);
+      for (const node of old.nodes) (node as ChildNode).remove();
+    } else if (old) {
+      this.restore(i, old);
+    } else if (nodes.length > 0) {
+      text.replaceWith(...nodes);
+    }
+    this.shown.set(i, { matches, current: currentWithin(matches, current), nodes, marks });
+  }
+
+  /** The nodes the parser makes of the piece with these marks, built without parsing. */
+  private markedNodes(i: number, { before, bounds }: PieceMatches, current: number, marks: Element[]): Node[] {
+    const piece = this.pieces[i];
+    const doc = this.texts[i].ownerDocument;
+    const decode = this.plain[i] ? (written: string) => written : decodeText;
+    this.templates ??= { other: markTemplate(doc, OTHER_STYLE), current: markTemplate(doc, markStyle(1, 1)) };
+    const nodes: Node[] = [];
+    let end = 0;
+    for (let k = 0; k < bounds.length; k += 2) {
+      if (bounds[k] > end) nodes.push(doc.createTextNode(decode(piece.slice(end, bounds[k]))));
+      const number = before + k / 2 + 1;
+      // A copy of a ready mark takes its style as it stands instead of reading the text again.
+      const mark = (number === current ? this.templates.current : this.templates.other).cloneNode(false) as Element;
+      mark.setAttribute('data-search', String(number));
+      mark.append(decode(piece.slice(bounds[k], bounds[k + 1])));
+      nodes.push(mark);
+      marks.push(mark);
+      end = bounds[k + 1];
+    }
+    if (end < piece.length) nodes.push(doc.createTextNode(decode(piece.slice(end))));
+    return nodes;
   }
 }
 
-/** The nodes the parser makes of a piece marked by `markPiece`, built without parsing. */
-function markedNodes(doc: Document, piece: string, pattern: RegExp, before: number, current: number): Node[] {
-  const nodes: Node[] = [];
-  const addText = (written: string) => {
-    if (written !== '') nodes.push(doc.createTextNode(decodeText(written)));
-  };
-  let number = before;
-  let end = 0;
-  pattern.lastIndex = 0;
-  for (let match = pattern.exec(piece); match; match = pattern.exec(piece)) {
-    addText(piece.slice(end, match.index));
-    number += 1;
-    const mark = doc.createElement('mark');
-    mark.setAttribute('data-search', String(number));
-    mark.setAttribute('style', markStyle(number, current));
-    mark.textContent = decodeText(match[0]);
-    nodes.push(mark);
-    end = match.index + match[0].length;
-  }
-  addText(piece.slice(end));
-  return nodes;
+const OTHER_STYLE = markStyle(1, 0);
+
+/** A mark with its attributes in the order the parser gives them, the number to be filled in. */
+function markTemplate(doc: Document, style: string): Element {
+  const mark = doc.createElement('mark');
+  mark.setAttribute('data-search', '');
+  mark.setAttribute('style', style);
+  return mark;
 }
