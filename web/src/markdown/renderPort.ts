@@ -8,10 +8,7 @@ import type { PartJob, PartResult } from './partPlan';
 /** A whole document, or one part of a long one. */
 export type WorkerJob = { text: string } | { part: PartJob };
 
-export interface RenderRequest {
-  id: number;
-  job: WorkerJob;
-}
+export type RenderRequest = { id: number } & WorkerJob;
 
 export type RenderReply = { id: number; result: RenderedMarkdown | PartResult } | { id: number; error: string };
 
@@ -33,12 +30,11 @@ export interface Renders {
 /** The worker's end: answers every request with the result of its work or its error text. */
 export function serveRenders(port: RenderPort, render: Render, renderPart?: RenderPart): void {
   port.onmessage = ({ data }: MessageEvent<RenderRequest>) => {
-    const { job } = data;
     const work =
-      'text' in job
-        ? render(job.text)
+      'text' in data
+        ? render(data.text)
         : renderPart
-          ? renderPart(job.part)
+          ? renderPart(data.part)
           : Promise.reject(new Error('this worker processes whole documents only'));
     work.then(
       (result) => port.postMessage({ id: data.id, result } satisfies RenderReply),
@@ -77,7 +73,7 @@ export function connectWorker(port: PagePort): Renders {
       if (failure) return reject(failure);
       const id = nextId++;
       waiting.set(id, { resolve, reject });
-      port.postMessage({ id, job } satisfies RenderRequest);
+      port.postMessage({ id, ...job } satisfies RenderRequest);
     });
   return {
     render: (text) => send({ text }) as Promise<RenderedMarkdown>,
