@@ -10,7 +10,7 @@ import spec from 'commonmark-spec';
 import { renderMarkdown } from './markdownProcessor';
 import { parallelRenderer } from './parallelRenderer';
 import { joinParts } from './partJoin';
-import { planParts } from './partPlan';
+import { planParts, type PartJob } from './partPlan';
 import { renderPart } from './partRenderer';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
@@ -66,6 +66,24 @@ describe('a document processed in parts', () => {
     const failing = { render: renderMarkdown, renderPart: () => Promise.reject(new Error('markdown worker: died')) };
     const text = splittable[0][1];
     expect(await parallelRenderer([{ render: renderMarkdown, renderPart }, failing], 0)(text)).toEqual(await renderMarkdown(text));
+  });
+
+  it('gives each part to whichever worker is free, so a slow worker holds up no other part', async () => {
+    const text = splittable[0][1];
+    const partCount = planParts(text, 4)!.jobs.length;
+    const taken = [0, 0];
+    let othersDone!: () => void;
+    const gate = new Promise<void>((resolve) => (othersDone = resolve));
+    const fast = {
+      render: renderMarkdown,
+      renderPart: (job: PartJob) => {
+        if (++taken[0] === partCount - 1) othersDone();
+        return renderPart(job);
+      },
+    };
+    const slow = { render: renderMarkdown, renderPart: async (job: PartJob) => (taken[1]++, await gate, renderPart(job)) };
+    expect(await parallelRenderer([fast, slow], 0)(text)).toEqual(await renderMarkdown(text));
+    expect(taken).toEqual([partCount - 1, 1]);
   });
 
   it('processes a document with footnotes whole', () => {
