@@ -45,3 +45,10 @@ export function documentOfSize(pieces, bytes) {
   const cut = text.lastIndexOf('\n', bytes);
   return text.slice(0, cut > 0 ? cut + 1 : bytes);
 }
+
+/** The launch benchmark's document of 10,000 headings with 50 different titles. */
+export function headingDocument() {
+  let text = '';
+  for (let i = 0; i < 10000; i += 1) text += `## Heading ${i % 50}\n\ntext ${i}\n`;
+  return text;
+}

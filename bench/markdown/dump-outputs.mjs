@@ -3,6 +3,10 @@
 // compared byte for byte:
 //   node bench/markdown/dump-outputs.mjs before.json   (change the install)   ... after.json
 //   node bench/markdown/dump-outputs.mjs --compare before.json after.json
+// With `--workers N` every text goes the way a long document goes in the page (cut into parts that N
+// workers share out, processed apart and joined, or whole where the parts are refused), to compare with a dump
+// made whole:
+//   node bench/markdown/dump-outputs.mjs --workers 4 parts.json
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,7 +21,12 @@ if (process.argv[2] === '--compare') {
   process.exit(changed.length === 0 ? 0 : 1);
 }
 
-const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
+const workersArg = process.argv.indexOf('--workers');
+const workers = workersArg > 0 ? Number(process.argv.splice(workersArg, 2)[1]) : 1;
+const { renderMarkdown: whole } = await loadPageModule('src/markdown/markdownProcessor.ts');
+const { renderPart } = await loadPageModule('src/markdown/partRenderer.ts');
+const { parallelRenderer } = await loadPageModule('src/markdown/parallelRenderer.ts');
+const renderMarkdown = workers > 1 ? parallelRenderer(Array.from({ length: workers }, () => ({ render: whole, renderPart })), 0) : whole;
 const out = {};
 const fixtures = join(WEB, 'test/fixtures/markdown');
 for (const name of readdirSync(fixtures, { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name).sort()) {

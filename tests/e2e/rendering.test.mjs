@@ -9,6 +9,13 @@ import { readerHome, writeDocument } from './lib/view.mjs';
 
 const FIXTURES = path.join(root, 'web/test/fixtures/markdown');
 
+/** In the page: the address of its Markdown worker, known only to the built entry script, which names it. */
+async function workerAddress() {
+  const page = await (await fetch('/index.html')).text();
+  const entry = await (await fetch(page.match(/<script type="module"[^>]* src="([^"]+)"/)[1])).text();
+  return new URL(entry.match(/\/assets\/markdownWorker-[\w-]+\.js/)[0], location.href).href;
+}
+
 test('the Markdown worker loads from the page scheme and gives every fixture its expected HTML', async (t) => {
   const home = readerHome();
   const s = await launch({ home });
@@ -24,12 +31,9 @@ test('the Markdown worker loads from the page scheme and gives every fixture its
       input: fs.readFileSync(path.join(FIXTURES, d.name, 'input.md'), 'utf8'),
       expected: fs.readFileSync(path.join(FIXTURES, d.name, 'expected.html'), 'utf8'),
     }));
-  // The worker's address is known only to the built entry script, as it names its worker.
+  const address = await s.run(workerAddress);
   const results = await s.run(
-    async (inputs) => {
-      const page = await (await fetch('/index.html')).text();
-      const entry = await (await fetch(page.match(/<script type="module"[^>]* src="([^"]+)"/)[1])).text();
-      const address = new URL(entry.match(/\/assets\/markdownWorker-[\w-]+\.js/)[0], location.href).href;
+    async (inputs, address) => {
       const worker = new Worker(address, { type: 'module' });
       const replies = await new Promise((resolve, reject) => {
         const got = [];
@@ -41,9 +45,58 @@ test('the Markdown worker loads from the page scheme and gives every fixture its
       return { address, html: replies.sort((a, b) => a.id - b.id).map((r) => r.result?.html ?? `error: ${r.error}`) };
     },
     fixtures.map((f) => f.input),
+    address,
   );
   assert.match(results.address, /^nerith:\/\/localhost\/assets\/markdownWorker-/);
   fixtures.forEach((f, i) => assert.equal(results.html[i], f.expected, f.name));
+});
+
+test('a long document is shared among several workers and shows as the worker gives it whole', async (t) => {
+  const home = readerHome();
+  // Equal titles, definitions at both ends used everywhere, and fences holding heading lines, on
+  // both sides of wherever the document is cut.
+  const sections = Array.from(
+    { length: 700 },
+    (_, i) => `## Section ${i % 7}\n\nText ${i} with [a reference][ref-${i % 5}] and [[Note ${i}]].\n\n\`\`\`js\nlet x = ${i};\n\n# not a heading\n\`\`\`\n\n`,
+  );
+  const text = `[ref-0]: /first\n\n${sections.join('')}${[1, 2, 3, 4].map((k) => `[ref-${k}]: /r${k}\n`).join('')}[ref-0]: /ignored\n`;
+  const file = writeDocument(home, 'long.md', text);
+  const s = await launch({ args: [file], home });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  const address = await s.run(workerAddress);
+  const outline = (root) => ({
+    headings: [...root.querySelectorAll('h1, h2, h3, h4, h5, h6')].map((h) => `${h.id} ${h.textContent}`),
+    links: [...root.querySelectorAll('a')].map((a) => a.getAttribute('href')),
+    code: root.querySelectorAll('pre code').length,
+  });
+  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 700), {
+    what: 'the long document',
+    timeout: 60000,
+  });
+  const { shown, whole } = await s.run(
+    async (text, address, outlineSource) => {
+      const outline = eval(outlineSource);
+      const worker = new Worker(address, { type: 'module' });
+      const reply = await new Promise((resolve, reject) => {
+        worker.onerror = (e) => reject(new Error(`worker: ${e.message}`));
+        worker.onmessage = ({ data }) => resolve(data);
+        worker.postMessage({ id: 1, text });
+      });
+      worker.terminate();
+      const parsed = new DOMParser().parseFromString(`<body>${reply.result.html}</body>`, 'text/html');
+      return { shown: outline(document.querySelector('.markdown-body')), whole: outline(parsed.body) };
+    },
+    text,
+    address,
+    outline.toString(),
+  );
+  assert.equal(shown.headings.length, 700);
+  assert.equal(shown.headings[7], 'section-0-1 Section 0');
+  assert.equal(shown.links[0], '/first');
+  assert.deepEqual(shown, whole);
 });
 
 test('a burst of quick truncate-and-write saves ends on the full text of the last save', async (t) => {

@@ -1,55 +1,82 @@
-// Where the page processes its documents: a module worker of its own, which alone loads the
+// Where the page processes its documents: module workers of its own, which alone load the
 // Markdown libraries, so that the page's entry script stays small and a long document never holds
-// up the window. It is started as the page script loads, before React's first render and the
-// settings load, so that those libraries load and compile while the window is still being built.
-import { connectRenders, type PagePort, type Render } from './renderPort';
+// up the window. The first is started as the page script loads, before React's first render and
+// the settings load, so that those libraries load and compile while the window is still being
+// built; the others are started only for the parts of a long document.
+import type { RenderedMarkdown } from './markdownProcessor';
+import { parallelRenderer } from './parallelRenderer';
+import { connectWorker, type PagePort, type Render, type Renders } from './renderPort';
 
 export interface RenderWorker extends PagePort {
   terminate(): void;
 }
 
-/** How long a worker that has rendered may wait for more work before a fresh one replaces it. */
+/** How long a worker that has rendered may wait for more work before it is ended. */
 export const RECYCLE_AFTER_IDLE_MS = 2000;
 
+/** At most this many workers share a long document; one core is left to the window. */
+const MAX_WORKERS = 4;
+
 /**
- * Renders in a worker that is replaced once it has been idle for `idleMs` after rendering. A
+ * Work done in a worker that is ended once it has been idle for `idleMs` after its work. A
  * worker's heap keeps the garbage of its runs until a collection that a worker waiting for work
  * never reaches (after a quarter megabyte of headings, 300 MB); ending the worker gives it all back.
- * The fresh one is started at once, so its libraries are loaded before the next document comes.
- * Renders in quick succession (a burst of saves, documents opened one after another) share one.
+ * With `keepOne`, a fresh worker is started at once, so its libraries are loaded before the next
+ * document comes; without, the next piece of work starts one. Work in quick succession (a burst of
+ * saves, documents opened one after another) shares one worker.
  */
-export function recyclingRenderer(startWorker: () => RenderWorker, idleMs: number): Render {
-  let worker = startWorker();
-  let render = connectRenders(worker);
+export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, keepOne = true): Renders {
+  let current: { worker: RenderWorker; renders: Renders } | null = null;
+  const start = () => {
+    const worker = startWorker();
+    current = { worker, renders: connectWorker(worker) };
+    return current;
+  };
+  if (keepOne) start();
   let running = 0;
   let recycle: ReturnType<typeof setTimeout> | undefined;
-  return async (text) => {
+  async function use<T>(work: (renders: Renders) => Promise<T>): Promise<T> {
     clearTimeout(recycle);
     running += 1;
     try {
-      return await render(text);
+      return await work((current ?? start()).renders);
     } finally {
       running -= 1;
       if (running === 0) {
         recycle = setTimeout(() => {
-          worker.terminate();
-          worker = startWorker();
-          render = connectRenders(worker);
+          current?.worker.terminate();
+          current = null;
+          if (keepOne) start();
         }, idleMs);
       }
     }
-  };
+  }
+  return { render: (text) => use((r) => r.render(text)), renderPart: (job) => use((r) => r.renderPart(job)) };
+}
+
+/** Whole documents in one recycled worker. */
+export function recyclingRenderer(startWorker: () => RenderWorker, idleMs: number): Render {
+  return recyclingWorker(startWorker, idleMs).render;
+}
+
+function workerCount(): number {
+  return Math.max(1, Math.min(MAX_WORKERS, (globalThis.navigator?.hardwareConcurrency ?? 1) - 1));
 }
 
 let render: Render | null = null;
 
 export function startMarkdownWorker(): Render {
-  render ??= recyclingRenderer(
-    () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: 'markdown' }),
-    RECYCLE_AFTER_IDLE_MS,
+  render ??= parallelRenderer(
+    Array.from({ length: workerCount() }, (_, i) =>
+      recyclingWorker(
+        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: `markdown-${i + 1}` }),
+        RECYCLE_AFTER_IDLE_MS,
+        i === 0,
+      ),
+    ),
   );
   return render;
 }
 
-/** Processes one document in the worker; starts the worker if nothing has yet. */
-export const renderInBackground: Render = (text) => startMarkdownWorker()(text);
+/** Processes one document in the workers; starts the first worker if nothing has yet. */
+export const renderInBackground: Render = (text): Promise<RenderedMarkdown> => startMarkdownWorker()(text);

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MessageChannel } from 'node:worker_threads';
 import { renderMarkdown } from './markdownProcessor';
-import { recyclingRenderer, type RenderWorker } from './backgroundRenderer';
+import { recyclingRenderer, recyclingWorker, type RenderWorker } from './backgroundRenderer';
 import { connectRenders, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
@@ -97,6 +97,16 @@ describe('the worker is replaced once it has been idle after rendering', () => {
     await vi.advanceTimersByTimeAsync(2000);
     await vi.advanceTimersByTimeAsync(60_000);
     expect(started.map((w) => w.ended)).toEqual([true, true, false]);
+  });
+
+  it('starts a helper only for work and ends it after the pause without starting another', async () => {
+    const { started, start } = workers();
+    const helper = recyclingWorker(start, 2000, false);
+    expect(started).toHaveLength(0);
+    expect((await helper.render('a')).html).toBe('a by 0');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(started.map((w) => w.ended)).toEqual([true]);
+    expect((await helper.render('b')).html).toBe('b by 1');
   });
 
   it('replaces a failed worker too', async () => {

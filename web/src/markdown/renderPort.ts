@@ -1,15 +1,16 @@
-// The two ends of the channel between the page and the worker that processes its documents. The
+// The two ends of the channel between the page and a worker that processes its documents. The
 // page end numbers its requests and settles each from its own reply; a worker that fails (its
 // script could not load, or it died) fails every request still waiting and every later one, so no
 // caller hangs.
 import type { RenderedMarkdown } from './markdownProcessor';
+import type { PartJob, PartResult } from './partPlan';
 
-export interface RenderRequest {
-  id: number;
-  text: string;
-}
+/** A whole document, or one part of a long one. */
+export type WorkerJob = { text: string } | { part: PartJob };
 
-export type RenderReply = { id: number; result: RenderedMarkdown } | { id: number; error: string };
+export type RenderRequest = { id: number } & WorkerJob;
+
+export type RenderReply = { id: number; result: RenderedMarkdown | PartResult } | { id: number; error: string };
 
 /** What both ends need of a Worker, its global scope or a MessagePort. */
 export interface RenderPort {
@@ -18,11 +19,24 @@ export interface RenderPort {
 }
 
 export type Render = (text: string) => Promise<RenderedMarkdown>;
+export type RenderPart = (job: PartJob) => Promise<PartResult>;
 
-/** The worker's end: answers every request with the result of `render` or its error text. */
-export function serveRenders(port: RenderPort, render: Render): void {
+/** Both kinds of work, done on the other side of a port. */
+export interface Renders {
+  render: Render;
+  renderPart: RenderPart;
+}
+
+/** The worker's end: answers every request with the result of its work or its error text. */
+export function serveRenders(port: RenderPort, render: Render, renderPart?: RenderPart): void {
   port.onmessage = ({ data }: MessageEvent<RenderRequest>) => {
-    render(data.text).then(
+    const work =
+      'text' in data
+        ? render(data.text)
+        : renderPart
+          ? renderPart(data.part)
+          : Promise.reject(new Error('this worker processes whole documents only'));
+    work.then(
       (result) => port.postMessage({ id: data.id, result } satisfies RenderReply),
       (error: unknown) =>
         port.postMessage({ id: data.id, error: error instanceof Error ? error.message : String(error) } satisfies RenderReply),
@@ -34,9 +48,9 @@ export interface PagePort extends RenderPort {
   onerror: ((event: ErrorEvent) => void) | null;
 }
 
-/** The page's end: a render function whose work happens on the other side of `port`. */
-export function connectRenders(port: PagePort): Render {
-  const waiting = new Map<number, { resolve(r: RenderedMarkdown): void; reject(e: Error): void }>();
+/** The page's end: both kinds of work, done on the other side of `port`. */
+export function connectWorker(port: PagePort): Renders {
+  const waiting = new Map<number, { resolve(r: RenderedMarkdown | PartResult): void; reject(e: Error): void }>();
   let nextId = 1;
   let failure: Error | null = null;
 
@@ -53,12 +67,21 @@ export function connectRenders(port: PagePort): Render {
     waiting.clear();
   };
 
-  return (text) =>
-    new Promise<RenderedMarkdown>((resolve, reject) => {
+  const send = (job: WorkerJob) =>
+    new Promise<RenderedMarkdown | PartResult>((resolve, reject) => {
       // A failed worker answers nothing more.
       if (failure) return reject(failure);
       const id = nextId++;
       waiting.set(id, { resolve, reject });
-      port.postMessage({ id, text } satisfies RenderRequest);
+      port.postMessage({ id, ...job } satisfies RenderRequest);
     });
+  return {
+    render: (text) => send({ text }) as Promise<RenderedMarkdown>,
+    renderPart: (part) => send({ part }) as Promise<PartResult>,
+  };
+}
+
+/** The page's end for whole documents. */
+export function connectRenders(port: PagePort): Render {
+  return connectWorker(port).render;
 }

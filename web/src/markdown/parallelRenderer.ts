@@ -1,0 +1,39 @@
+// Processes a long document in parts, shared among several workers side by side, and joins them;
+// whatever cannot be shown to come out as the whole document does is processed whole, in the
+// first worker.
+import type { RenderedMarkdown } from './markdownProcessor';
+import { joinParts } from './partJoin';
+import { planParts, type PartResult } from './partPlan';
+import type { Render, Renders } from './renderPort';
+
+/** Below this many characters a document is processed whole: starting more workers costs more. */
+export const PARTS_FROM_LENGTH = 32_000;
+
+/**
+ * More parts than workers, each worker taking the next part as soon as it is free: parts of equal
+ * length are not of equal work, and a worker still loading its libraries holds up no part that
+ * another could take.
+ */
+export const PARTS_PER_WORKER = 2;
+
+export function parallelRenderer(workers: Renders[], fromLength = PARTS_FROM_LENGTH): Render {
+  const whole = workers[0].render;
+  return async (text): Promise<RenderedMarkdown> => {
+    const plan =
+      workers.length > 1 && text.length >= fromLength ? planParts(text, workers.length * PARTS_PER_WORKER) : null;
+    if (!plan) return whole(text);
+    const results: PartResult[] = [];
+    let next = 0;
+    const takeParts = async (worker: Renders) => {
+      while (next < plan.jobs.length) {
+        const k = next++;
+        results[k] = await worker.renderPart(plan.jobs[k]);
+      }
+    };
+    const done = await Promise.all(workers.map(takeParts)).then(
+      () => true,
+      () => false,
+    );
+    return (done ? joinParts(plan, results) : null) ?? whole(text);
+  };
+}
