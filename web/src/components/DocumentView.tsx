@@ -1,12 +1,13 @@
 // The shown document: its HTML with the search marks, the pinned selection, the context menu,
 // the status message, and the copy and undo keys. Links, file references, images and diagrams
 // inside the document element are handled by their own modules, run again after every
-// replacement of the content.
+// replacement of the content and each time another tab's document is shown.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { refreshDiagrams } from '../diagrams';
 import { applyConvertedSources, convertImageSources, handleDocumentClick, markFileReferences } from '../links';
 import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
+import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
 import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
@@ -39,19 +40,27 @@ function liveSelectionText(documentElement: Element): string | null {
 }
 
 export function DocumentView({ loadFile }: DocumentViewProps) {
-  const shown = useDocumentAfterMathFonts(
+  const afterFonts = useDocumentAfterMathFonts(
     useAppStore((s) => s.renderedHTML),
     useAppStore((s) => s.currentFile),
   );
-  const renderedHTML = shown.html;
-  const currentFile = shown.file;
+  const renderedHTML = afterFonts.html;
+  const currentFile = afterFonts.file;
   const searchQuery = useAppStore((s) => s.searchQuery);
   const searchCaseSensitive = useAppStore((s) => s.searchCaseSensitive);
   const currentMatch = useAppStore((s) => s.currentMatch);
   const theme = useAppStore((s) => s.theme);
 
+  const openFiles = useAppStore((s) => s.tabs.map((tab) => tab.path).join('\u0000'));
+
   const containerRef = useRef<HTMLDivElement>(null);
-  const documentRef = useRef<HTMLDivElement>(null);
+  // Each open file keeps its document element (keptDocuments.ts); `shown` is the one on screen.
+  const documents = useRef<KeptDocuments | null>(null);
+  const shown = useRef<KeptDocument | null>(null);
+  const documentRef = useRef<HTMLDivElement | null>(null);
+  // Set when a kept document was shown again as it was, so that the jump to the current match
+  // is made as after new content.
+  const reshown = useRef(false);
   const [pin, setPin] = useState<CapturedSelection | null>(null);
   const [menu, setMenu] = useState<ContextMenuState | null>(null);
   const [toastMessage, showToast] = useToast();
@@ -62,8 +71,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // when the rendered HTML changes, or, where marks cannot be put in place, by the marked HTML as
   // a whole; `replacements` counts the latter, so that the handlers below follow every replacement.
   // The drawn diagrams and charts are then not drawn again on each key, as nothing in them changed.
-  const marks = useRef<DocumentMarks | null>(null);
-  const shownHTML = useRef('');
   const lastCount = useRef<number | null>(null);
   const lastCurrent = useRef(0);
   const scrollFrame = useRef(0);
@@ -74,32 +81,59 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const keptScroll = useRef<number | null | undefined>(undefined);
   const scrollPosition = () => containerRef.current!.parentElement?.scrollTop ?? 0;
 
+  useLayoutEffect(
+    () => () => {
+      documents.current?.clear();
+      documents.current = null;
+    },
+    [],
+  );
+
+  // After the shown file changes too: the file of a closed tab can still be on screen while the
+  // next tab's document waits for its fonts.
+  useEffect(() => {
+    documents.current?.keepOnly(new Set(openFiles.split('\u0000')));
+  }, [openFiles, currentFile]);
+
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
-    const element = documentRef.current!;
+    documents.current ??= new KeptDocuments(containerRef.current!);
+    const kept = documents.current.show(currentFile);
+    shown.current = kept;
+    documentRef.current = kept.element;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
     shownFile.current = currentFile;
-    replaceContent(element, renderedHTML, currentFile);
-    shownHTML.current = renderedHTML;
-    marks.current = new DocumentMarks(element, renderedHTML);
-  }, [renderedHTML]);
+    if (kept.html === renderedHTML) {
+      // Its references, images and marks are still in place; only the followers need to know.
+      reshown.current = true;
+      notifyDocumentContentReplaced();
+      return;
+    }
+    replaceContent(kept.element, renderedHTML, currentFile);
+    kept.html = renderedHTML;
+    kept.shownHTML = renderedHTML;
+    kept.marks = new DocumentMarks(kept.element, renderedHTML);
+  }, [renderedHTML, currentFile]);
 
   useLayoutEffect(() => {
-    const element = documentRef.current!;
-    let applied = marks.current?.apply(searchQuery, searchCaseSensitive, currentMatch) ?? null;
+    const kept = shown.current!;
+    const element = kept.element;
+    const wasReshown = reshown.current;
+    reshown.current = false;
+    let applied = kept.marks?.apply(searchQuery, searchCaseSensitive, currentMatch) ?? null;
     if (applied === null) {
-      marks.current = null;
+      kept.marks = null;
       // Coloured as the count will leave the current match, so that a key replaces the content once.
       const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
       const settled = matchUpdates(counted.count, counted.count, currentMatch).currentMatch ?? currentMatch;
       const display =
         settled === currentMatch ? counted : applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, settled);
-      const changed = display.html !== shownHTML.current;
+      const changed = display.html !== kept.shownHTML;
       if (changed) {
         if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
         replaceContent(element, display.html, currentFile);
-        shownHTML.current = display.html;
-        if (display.html === renderedHTML) marks.current = new DocumentMarks(element, renderedHTML);
+        kept.shownHTML = display.html;
+        if (display.html === renderedHTML) kept.marks = new DocumentMarks(element, renderedHTML);
         setReplacements((n) => n + 1);
       }
       applied = { count: display.count, changed };
@@ -112,7 +146,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       if (updates.searchMatches !== undefined) store.setSearchMatches(updates.searchMatches);
       if (updates.currentMatch !== undefined) store.setCurrentMatch(updates.currentMatch);
     }
-    if ((changed || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
+    if ((changed || wasReshown || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
       cancelAnimationFrame(scrollFrame.current);
       scrollFrame.current = requestAnimationFrame(() => {
         documentRef.current
@@ -121,7 +155,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       });
     }
     lastCurrent.current = currentMatch;
-  }, [renderedHTML, searchQuery, searchCaseSensitive, currentMatch]);
+  }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch]);
 
   useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
@@ -153,7 +187,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       live = false;
       run.stop();
     };
-  }, [renderedHTML, replacements, theme]);
+  }, [renderedHTML, currentFile, replacements, theme]);
 
   useEffect(() => {
     setPin(null);
@@ -238,7 +272,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       onMouseUp={onMouseUp}
       onContextMenu={onContextMenu}
     >
-      <div ref={documentRef} className="markdown-body" />
       {pin?.rects.map((rect, i) => (
         <div
           key={i}
