@@ -66,12 +66,17 @@ export class KeptDocuments {
   }
 }
 
+// A hidden document keeps the width it was laid out at, so that resizing the window or the
+// sidebar lays out the shown document only; one shown at another width is laid out then.
 function hide(element: HTMLElement): void {
+  element.style.width = `${element.offsetWidth}px`;
   element.classList.replace(SHOWN_CLASS, KEPT_CLASS);
   element.setAttribute('aria-hidden', 'true');
 }
 
 function reveal(element: HTMLElement): void {
+  element.style.removeProperty('width');
+  if (element.getAttribute('style') === '') element.removeAttribute('style');
   element.classList.replace(KEPT_CLASS, SHOWN_CLASS);
   element.removeAttribute('aria-hidden');
 }
