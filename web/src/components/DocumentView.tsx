@@ -21,13 +21,15 @@ export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
 }
 
-/** Fills the document element with `html`; images already converted keep their addresses. */
-function replaceContent(element: Element, html: string, currentFile: string | null): void {
+/** Fills a tab's document element with `html`; images already converted keep their addresses. */
+function replaceContent(kept: KeptDocument, html: string, currentFile: string | null): void {
   const fragment = parseDocumentContent(html) ?? parseInPage(html);
   removePageDirectives(fragment);
   applyConvertedSources(fragment, currentFile);
-  element.replaceChildren(fragment);
-  markFileReferences(element);
+  kept.element.replaceChildren(fragment);
+  kept.shownHTML = html;
+  kept.diagramsTheme = null;
+  markFileReferences(kept.element);
   notifyDocumentContentReplaced();
 }
 
@@ -109,9 +111,8 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       notifyDocumentContentReplaced();
       return;
     }
-    replaceContent(kept.element, renderedHTML, currentFile);
+    replaceContent(kept, renderedHTML, currentFile);
     kept.html = renderedHTML;
-    kept.shownHTML = renderedHTML;
     kept.marks = new DocumentMarks(kept.element, renderedHTML);
   }, [renderedHTML, currentFile]);
 
@@ -131,8 +132,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       const changed = display.html !== kept.shownHTML;
       if (changed) {
         if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
-        replaceContent(element, display.html, currentFile);
-        kept.shownHTML = display.html;
+        replaceContent(kept, display.html, currentFile);
         if (display.html === renderedHTML) kept.marks = new DocumentMarks(element, renderedHTML);
         setReplacements((n) => n + 1);
       }
@@ -172,12 +172,15 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
 
   // A reload or a theme change turns drawn diagrams back into short code blocks until they are
   // drawn again, and the scroll area clamps its position meanwhile: the reader is put back where
-  // they were once the first pass has drawn them, unless they have scrolled since.
+  // they were once the first pass has drawn them, unless they have scrolled since. A tab shown
+  // again in the theme its diagrams were drawn in only finishes drawing what was left pending.
   useEffect(() => {
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;
-    const run = refreshDiagrams(documentRef.current!, theme);
+    const kept = shown.current!;
+    const run = refreshDiagrams(kept.element, theme, { redraw: kept.diagramsTheme !== theme });
+    kept.diagramsTheme = theme;
     const clamped = scrollPosition();
     let live = true;
     void run.firstPass.then(() => {

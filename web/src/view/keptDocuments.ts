@@ -20,6 +20,8 @@ export interface KeptDocument {
   shownHTML: string;
   /** The marks put in place in the element; null where the content is replaced instead. */
   marks: DocumentMarks | null;
+  /** The theme its diagrams were last drawn in; null when they have not been drawn since it was filled. */
+  diagramsTheme: string | null;
 }
 
 export class KeptDocuments {
@@ -36,7 +38,7 @@ export class KeptDocuments {
       element.className = `${DOCUMENT_CLASS} ${KEPT_CLASS}`;
       // Before everything the container's own component puts in it (pins, menus, messages).
       this.container.prepend(element);
-      kept = { element, html: null, shownHTML: '', marks: null };
+      kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null };
       this.byFile.set(file, kept);
     }
     if (kept !== this.shown) {
