@@ -152,7 +152,7 @@ test('a tab shown again is the document it was, and the outline follows it while
     sameParagraph: window.firstParagraph === document.querySelector('.markdown-body p'),
     heights: [...document.querySelectorAll('.document-body')].map((element) => ({
       shown: element.classList.contains('markdown-body'),
-      drawn: element.getBoundingClientRect().height > 0,
+      drawn: element.parentElement.getBoundingClientRect().height > 0,
     })),
   }));
   assert.deepEqual(documents, {

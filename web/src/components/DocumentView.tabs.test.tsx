@@ -55,7 +55,10 @@ it('shows a tab again with the nodes it had, and marks only the shown tab as the
   expect(shown()).toHaveLength(1);
   expect(shown()[0].querySelector('p')).toBe(firstParagraph);
   const kept = [...documents()].filter((element) => !element.classList.contains('markdown-body'));
-  expect(kept.map((element) => [element.textContent, element.getAttribute('aria-hidden')])).toEqual([['second', 'true']]);
+  expect(kept.map((element) => [element.textContent, element.parentElement!.getAttribute('aria-hidden')])).toEqual([
+    ['second', 'true'],
+  ]);
+  expect(shown()[0].parentElement!.getAttribute('aria-hidden')).toBeNull();
 });
 
 it.each([

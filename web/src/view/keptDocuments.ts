@@ -1,6 +1,8 @@
 // One document element per open tab, side by side in the view's container. Parsing, styling and
 // laying out a long document again costs seconds, so a tab that is not shown keeps its element,
-// laid out, in a box of no height; showing it again only lays out that box.
+// laid out, in a holder of no height; showing it again only lays out that holder. The holder is
+// what changes: changing the height of the document element itself would lay out every block in
+// it again.
 //
 // The style rules name DOCUMENT_CLASS, which every tab's element carries; SHOWN_CLASS marks the
 // shown one for everything that looks for "the document". No rule names SHOWN_CLASS, so moving it
@@ -10,6 +12,7 @@ import { setShownDocument } from './documentContent';
 
 export const DOCUMENT_CLASS = 'document-body';
 export const SHOWN_CLASS = 'markdown-body';
+export const HOLDER_CLASS = 'document-holder';
 export const KEPT_CLASS = 'kept-document';
 
 export interface KeptDocument {
@@ -34,10 +37,13 @@ export class KeptDocuments {
   show(file: string | null): KeptDocument {
     let kept = this.byFile.get(file);
     if (!kept) {
+      const holder = this.container.ownerDocument.createElement('div');
+      holder.className = `${HOLDER_CLASS} ${KEPT_CLASS}`;
       const element = this.container.ownerDocument.createElement('div');
-      element.className = `${DOCUMENT_CLASS} ${KEPT_CLASS}`;
+      element.className = DOCUMENT_CLASS;
+      holder.append(element);
       // Before everything the container's own component puts in it (pins, menus, messages).
-      this.container.prepend(element);
+      this.container.prepend(holder);
       kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null };
       this.byFile.set(file, kept);
     }
@@ -54,31 +60,34 @@ export class KeptDocuments {
   keepOnly(open: ReadonlySet<string | null>): void {
     for (const [file, kept] of this.byFile) {
       if (open.has(file) || kept === this.shown) continue;
-      kept.element.remove();
+      kept.element.parentElement?.remove();
       this.byFile.delete(file);
     }
   }
 
   /** Frees every element. */
   clear(): void {
-    for (const kept of this.byFile.values()) kept.element.remove();
+    for (const kept of this.byFile.values()) kept.element.parentElement?.remove();
     this.byFile.clear();
     this.shown = null;
     setShownDocument(null);
   }
 }
 
-// A hidden document keeps the width it was laid out at, so that resizing the window or the
-// sidebar lays out the shown document only; one shown at another width is laid out then.
+// A hidden document's holder keeps the width it was laid out at, so that resizing the window or
+// the sidebar lays out the shown document only; one shown at another width is laid out then.
 function hide(element: HTMLElement): void {
-  element.style.width = `${element.offsetWidth}px`;
-  element.classList.replace(SHOWN_CLASS, KEPT_CLASS);
-  element.setAttribute('aria-hidden', 'true');
+  const holder = element.parentElement!;
+  holder.style.width = `${holder.offsetWidth}px`;
+  holder.classList.add(KEPT_CLASS);
+  holder.setAttribute('aria-hidden', 'true');
+  element.classList.remove(SHOWN_CLASS);
 }
 
 function reveal(element: HTMLElement): void {
-  element.style.removeProperty('width');
-  if (element.getAttribute('style') === '') element.removeAttribute('style');
-  element.classList.replace(KEPT_CLASS, SHOWN_CLASS);
-  element.removeAttribute('aria-hidden');
+  const holder = element.parentElement!;
+  holder.removeAttribute('style');
+  holder.classList.remove(KEPT_CLASS);
+  holder.removeAttribute('aria-hidden');
+  element.classList.add(SHOWN_CLASS);
 }
