@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, waitFor } from './lib/harness.mjs';
+import { launch, runDirect, waitFor } from './lib/harness.mjs';
 import { CONTROL, ENTER, SHIFT, click, press, readerHome, rightClick, settledScreenshot, writeDocument } from './lib/view.mjs';
 
 const LONG = [
@@ -128,4 +128,43 @@ test('the outline highlights the heading at the top while scrolling', async (t) 
     }, section);
     await waitFor(async () => (await active()) === `Section ${section}`, { what: `Section ${section} highlighted` });
   }
+});
+
+test('a tab shown again is the document it was, and the outline follows it while the other tab holds the same ids', async (t) => {
+  const home = readerHome();
+  const first = writeDocument(home, 'first.md', LONG);
+  const second = writeDocument(home, 'second.md', `${LONG}\n\nThe second copy.\n`);
+  const s = await launch({ args: [first], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 6), { what: 'the first document' });
+  await s.run(() => {
+    window.firstParagraph = document.querySelector('.markdown-body p');
+  });
+  const shows = (text) => s.run((t) => document.querySelector('.markdown-body')?.textContent.includes(t) ?? false, text);
+
+  const opened = await runDirect([second], { home });
+  assert.equal(opened.code, 0, opened.out);
+  await waitFor(() => shows('The second copy.'), { what: 'the second document' });
+  await click(s, `.tab-scroll-hide [title="${first}"]`);
+  await waitFor(async () => !(await shows('The second copy.')), { what: 'the first document again' });
+
+  const documents = await s.run(() => ({
+    sameParagraph: window.firstParagraph === document.querySelector('.markdown-body p'),
+    heights: [...document.querySelectorAll('.document-body')].map((element) => ({
+      shown: element.classList.contains('markdown-body'),
+      drawn: element.parentElement.getBoundingClientRect().height > 0,
+    })),
+  }));
+  assert.deepEqual(documents, {
+    sameParagraph: true,
+    heights: [{ shown: false, drawn: false }, { shown: true, drawn: true }],
+  });
+
+  const active = () => s.run(() => document.querySelector('aside [aria-current="location"]')?.textContent ?? null);
+  await s.run(() => {
+    const heading = document.querySelector('.markdown-body #section-4');
+    const scroller = heading.closest('.overflow-y-auto');
+    scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 10;
+  });
+  await waitFor(async () => (await active()) === 'Section 4', { what: "the shown tab's Section 4 highlighted" });
 });

@@ -48,7 +48,8 @@ function showView(html: string, path = 'C:\\docs\\notes.md') {
     </>,
   );
   const documentElement = view.container.querySelector<HTMLElement>('.markdown-body')!;
-  const container = documentElement.parentElement!;
+  // Each tab's document stands in a holder of its own inside the view's container.
+  const container = documentElement.parentElement!.parentElement!;
   return { view, documentElement, container, loadFile };
 }
 

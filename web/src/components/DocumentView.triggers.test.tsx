@@ -6,11 +6,12 @@ import { useAppStore } from '../state';
 import { DocumentView } from './DocumentView';
 import { openDocument } from './testing/fakeInvoke';
 
-const seen = vi.hoisted(() => ({ log: [] as string[], starts: 0, stops: 0 }));
+const seen = vi.hoisted(() => ({ log: [] as string[], starts: 0, stops: 0, redraws: [] as string[] }));
 
 vi.mock('../diagrams', () => ({
-  refreshDiagrams: (element: Element, theme: string) => {
+  refreshDiagrams: (element: Element, theme: string, options?: { redraw?: boolean }) => {
     seen.log.push(`diagrams ${theme} ${element.querySelectorAll('mark').length}`);
+    seen.redraws.push(`${element.textContent} ${theme} ${options?.redraw ?? true}`);
     seen.starts += 1;
     return { stop: () => (seen.stops += 1), done: Promise.resolve(), firstPass: Promise.resolve() };
   },
@@ -28,6 +29,7 @@ const store = () => useAppStore.getState();
 
 beforeEach(() => {
   seen.log = [];
+  seen.redraws = [];
   seen.starts = 0;
   seen.stops = 0;
   openDocument('/a.md', '<p>word word</p>');
@@ -71,5 +73,24 @@ it('replaces the content once per key where the marks cannot go in place', () =>
   expect(seen.log).toEqual(['references 1', 'images /a.md', 'diagrams dark 1']);
   expect(view.container.querySelector('textarea')!.textContent).toContain('<mark data-search="2"');
   expect(store().currentMatch).toBe(1);
+  view.unmount();
+});
+
+it("shows a tab again without redrawing its diagrams, unless the theme changed while it was hidden", () => {
+  const view = render(<DocumentView loadFile={() => {}} />);
+  const first = store().activeTabId!;
+  act(() => void store().addTab('/b.md', 'b'));
+  act(() => store().updateActiveTab({ renderedHTML: '<p>b</p>' }));
+  const second = store().activeTabId!;
+  seen.redraws = [];
+  seen.log = [];
+
+  act(() => store().setActiveTab(first));
+  act(() => store().setActiveTab(second));
+  act(() => store().setTheme('light'));
+  act(() => store().setActiveTab(first));
+  expect(seen.redraws).toEqual(['word word dark false', 'b dark false', 'b light true', 'word word light true']);
+  // Nothing was filled again: no reference pass ran.
+  expect(seen.log.filter((line) => line.startsWith('references'))).toEqual([]);
   view.unmount();
 });

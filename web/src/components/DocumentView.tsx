@@ -1,12 +1,13 @@
 // The shown document: its HTML with the search marks, the pinned selection, the context menu,
 // the status message, and the copy and undo keys. Links, file references, images and diagrams
 // inside the document element are handled by their own modules, run again after every
-// replacement of the content.
+// replacement of the content and each time another tab's document is shown.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { refreshDiagrams } from '../diagrams';
 import { applyConvertedSources, convertImageSources, handleDocumentClick, markFileReferences } from '../links';
 import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
+import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
 import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
@@ -20,13 +21,15 @@ export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
 }
 
-/** Fills the document element with `html`; images already converted keep their addresses. */
-function replaceContent(element: Element, html: string, currentFile: string | null): void {
+/** Fills a tab's document element with `html`; images already converted keep their addresses. */
+function replaceContent(kept: KeptDocument, html: string, currentFile: string | null): void {
   const fragment = parseDocumentContent(html) ?? parseInPage(html);
   removePageDirectives(fragment);
   applyConvertedSources(fragment, currentFile);
-  element.replaceChildren(fragment);
-  markFileReferences(element);
+  kept.element.replaceChildren(fragment);
+  kept.shownHTML = html;
+  kept.diagramsTheme = null;
+  markFileReferences(kept.element);
   notifyDocumentContentReplaced();
 }
 
@@ -39,19 +42,27 @@ function liveSelectionText(documentElement: Element): string | null {
 }
 
 export function DocumentView({ loadFile }: DocumentViewProps) {
-  const shown = useDocumentAfterMathFonts(
+  const afterFonts = useDocumentAfterMathFonts(
     useAppStore((s) => s.renderedHTML),
     useAppStore((s) => s.currentFile),
   );
-  const renderedHTML = shown.html;
-  const currentFile = shown.file;
+  const renderedHTML = afterFonts.html;
+  const currentFile = afterFonts.file;
   const searchQuery = useAppStore((s) => s.searchQuery);
   const searchCaseSensitive = useAppStore((s) => s.searchCaseSensitive);
   const currentMatch = useAppStore((s) => s.currentMatch);
   const theme = useAppStore((s) => s.theme);
 
+  const openFiles = useAppStore((s) => s.tabs.map((tab) => tab.path).join('\u0000'));
+
   const containerRef = useRef<HTMLDivElement>(null);
-  const documentRef = useRef<HTMLDivElement>(null);
+  // Each open file keeps its document element (keptDocuments.ts); `shown` is the one on screen.
+  const documents = useRef<KeptDocuments | null>(null);
+  const shown = useRef<KeptDocument | null>(null);
+  const documentRef = useRef<HTMLDivElement | null>(null);
+  // Set when a kept document was shown again as it was, so that the jump to the current match
+  // is made as after new content.
+  const reshown = useRef(false);
   const [pin, setPin] = useState<CapturedSelection | null>(null);
   const [menu, setMenu] = useState<ContextMenuState | null>(null);
   const [toastMessage, showToast] = useToast();
@@ -62,8 +73,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // when the rendered HTML changes, or, where marks cannot be put in place, by the marked HTML as
   // a whole; `replacements` counts the latter, so that the handlers below follow every replacement.
   // The drawn diagrams and charts are then not drawn again on each key, as nothing in them changed.
-  const marks = useRef<DocumentMarks | null>(null);
-  const shownHTML = useRef('');
   const lastCount = useRef<number | null>(null);
   const lastCurrent = useRef(0);
   const scrollFrame = useRef(0);
@@ -74,33 +83,58 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const keptScroll = useRef<number | null | undefined>(undefined);
   const scrollPosition = () => containerRef.current!.parentElement?.scrollTop ?? 0;
 
+  useLayoutEffect(
+    () => () => {
+      documents.current?.clear();
+      documents.current = null;
+    },
+    [],
+  );
+
+  // After the shown file changes too: the file of a closed tab can still be on screen while the
+  // next tab's document waits for its fonts.
+  useEffect(() => {
+    documents.current?.keepOnly(new Set(openFiles.split('\u0000')));
+  }, [openFiles, currentFile]);
+
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
-    const element = documentRef.current!;
+    documents.current ??= new KeptDocuments(containerRef.current!);
+    const kept = documents.current.show(currentFile);
+    shown.current = kept;
+    documentRef.current = kept.element;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
     shownFile.current = currentFile;
-    replaceContent(element, renderedHTML, currentFile);
-    shownHTML.current = renderedHTML;
-    marks.current = new DocumentMarks(element, renderedHTML);
-  }, [renderedHTML]);
+    if (kept.html === renderedHTML) {
+      // Its references, images and marks are still in place; only the followers need to know.
+      reshown.current = true;
+      notifyDocumentContentReplaced();
+      return;
+    }
+    replaceContent(kept, renderedHTML, currentFile);
+    kept.html = renderedHTML;
+    kept.marks = new DocumentMarks(kept.element, renderedHTML);
+  }, [renderedHTML, currentFile]);
 
   useLayoutEffect(() => {
-    const element = documentRef.current!;
+    const kept = shown.current!;
+    const element = kept.element;
+    const wasReshown = reshown.current;
+    reshown.current = false;
     // Coloured as the count will leave the current match, so that a key changes the marks once.
     const settle = (count: number) => matchUpdates(count, count, currentMatch).currentMatch ?? currentMatch;
-    let applied = marks.current?.apply(searchQuery, searchCaseSensitive, currentMatch, settle) ?? null;
+    let applied = kept.marks?.apply(searchQuery, searchCaseSensitive, currentMatch, settle) ?? null;
     if (applied === null) {
-      marks.current = null;
+      kept.marks = null;
       const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
       const settled = settle(counted.count);
       const display =
         settled === currentMatch ? counted : applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, settled);
-      const changed = display.html !== shownHTML.current;
+      const changed = display.html !== kept.shownHTML;
       if (changed) {
         if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
-        replaceContent(element, display.html, currentFile);
-        shownHTML.current = display.html;
-        if (display.html === renderedHTML) marks.current = new DocumentMarks(element, renderedHTML);
+        replaceContent(kept, display.html, currentFile);
+        if (display.html === renderedHTML) kept.marks = new DocumentMarks(element, renderedHTML);
         setReplacements((n) => n + 1);
       }
       applied = { count: display.count, changed };
@@ -113,7 +147,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       if (updates.searchMatches !== undefined) store.setSearchMatches(updates.searchMatches);
       if (updates.currentMatch !== undefined) store.setCurrentMatch(updates.currentMatch);
     }
-    if ((changed || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
+    if ((changed || wasReshown || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
       cancelAnimationFrame(scrollFrame.current);
       scrollFrame.current = requestAnimationFrame(() => {
         documentRef.current
@@ -122,7 +156,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       });
     }
     lastCurrent.current = currentMatch;
-  }, [renderedHTML, searchQuery, searchCaseSensitive, currentMatch]);
+  }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch]);
 
   useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
@@ -139,12 +173,15 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
 
   // A reload or a theme change turns drawn diagrams back into short code blocks until they are
   // drawn again, and the scroll area clamps its position meanwhile: the reader is put back where
-  // they were once the first pass has drawn them, unless they have scrolled since.
+  // they were once the first pass has drawn them, unless they have scrolled since. A tab shown
+  // again in the theme its diagrams were drawn in only finishes drawing what was left pending.
   useEffect(() => {
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;
-    const run = refreshDiagrams(documentRef.current!, theme);
+    const kept = shown.current!;
+    const run = refreshDiagrams(kept.element, theme, { redraw: kept.diagramsTheme !== theme });
+    kept.diagramsTheme = theme;
     const clamped = scrollPosition();
     let live = true;
     void run.firstPass.then(() => {
@@ -154,7 +191,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       live = false;
       run.stop();
     };
-  }, [renderedHTML, replacements, theme]);
+  }, [renderedHTML, currentFile, replacements, theme]);
 
   useEffect(() => {
     setPin(null);
@@ -239,7 +276,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       onMouseUp={onMouseUp}
       onContextMenu={onContextMenu}
     >
-      <div ref={documentRef} className="markdown-body" />
       {pin?.rects.map((rect, i) => (
         <div
           key={i}

@@ -2,7 +2,7 @@
 // the first heading, in list order, inside the top fifth of the viewport.
 import { memo, useCallback, useEffect, useState, type MouseEvent } from 'react';
 import { useAppStore, type HeadingEntry } from '../state';
-import { onDocumentContentReplaced } from '../view/documentContent';
+import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
 
 export const OUTLINE_ROOT_MARGIN = '0px 0px -80% 0px';
 
@@ -28,8 +28,9 @@ export function Outline() {
       { rootMargin: OUTLINE_ROOT_MARGIN },
     );
     const observeHeadings = () => {
+      const elements = shownElementsById();
       for (const heading of headings) {
-        const element = document.getElementById(heading.id);
+        const element = elements.get(heading.id);
         if (element) observer.observe(element);
       }
     };
@@ -49,7 +50,7 @@ export function Outline() {
 
   const go = useCallback((event: MouseEvent, heading: HeadingEntry) => {
     event.preventDefault();
-    const element = document.getElementById(heading.id);
+    const element = shownElementsById().get(heading.id);
     if (!element) return;
     element.scrollIntoView({ behavior: 'smooth', block: 'start' });
     setActiveId(heading.id);

@@ -43,12 +43,17 @@ export interface DiagramRun {
 
 const runs = new WeakMap<Element, DiagramRun>();
 
+export interface RefreshOptions {
+  /** False where what is drawn is already in `themeId`: the first pass then draws only the pending blocks. */
+  redraw?: boolean;
+}
+
 /**
  * The document view's run on its document element: one full pass, then up to MAX_RETRIES
  * retry passes, each RETRY_DELAY_MS after the previous one ended, while blocks stay pending
  * (a block can be pending because it arrived while a pass was already past it).
  */
-export function refreshDiagrams(container: Element, themeId: string): DiagramRun {
+export function refreshDiagrams(container: Element, themeId: string, { redraw = true }: RefreshOptions = {}): DiagramRun {
   runs.get(container)?.stop();
   let cancelled = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -58,6 +63,8 @@ export function refreshDiagrams(container: Element, themeId: string): DiagramRun
   const firstPass = new Promise<void>((resolve) => (firstPassDone = resolve));
   void done.then(firstPassDone);
   const isCancelled = () => cancelled;
+  const drawPending = () =>
+    renderMermaidDiagrams(container, themeId, isCancelled).then(() => renderVegaCharts(container, themeId, isCancelled));
 
   const scheduleRetry = (retriesMade: number) => {
     if (cancelled || retriesMade >= MAX_RETRIES || !container.querySelector(STILL_PENDING)) {
@@ -66,9 +73,7 @@ export function refreshDiagrams(container: Element, themeId: string): DiagramRun
     }
     timer = setTimeout(() => {
       timer = undefined;
-      renderMermaidDiagrams(container, themeId, isCancelled)
-        .then(() => renderVegaCharts(container, themeId, isCancelled))
-        .then(() => scheduleRetry(retriesMade + 1), finish);
+      drawPending().then(() => scheduleRetry(retriesMade + 1), finish);
     }, RETRY_DELAY_MS);
   };
 
@@ -87,7 +92,7 @@ export function refreshDiagrams(container: Element, themeId: string): DiagramRun
   };
   runs.set(container, run);
 
-  resetDiagrams(container, themeId, isCancelled).then(
+  (redraw ? resetDiagrams(container, themeId, isCancelled) : drawPending()).then(
     () => {
       firstPassDone();
       scheduleRetry(0);

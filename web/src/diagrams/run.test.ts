@@ -207,6 +207,23 @@ describe('runs', () => {
     expect(drawnSources(element)).toHaveLength(8);
   });
 
+  // A tab shown again in the theme it was drawn in keeps its drawings and finishes the rest.
+  it.each([
+    { redraw: true, renders: ['drawn', 'pending'] },
+    { redraw: false, renders: ['pending'] },
+  ])('with redraw $redraw draws again $renders', async ({ redraw, renders }) => {
+    const api = fakeMermaid();
+    const { refreshDiagrams } = await loadFresh();
+    const element = documentElement(diagram('drawn'));
+    await refreshDiagrams(element, 'light').done;
+    element.insertAdjacentHTML('beforeend', diagram('pending'));
+    api.render.mockClear();
+
+    await refreshDiagrams(element, 'light', { redraw }).done;
+    expect(api.render.mock.calls.map(([, source]) => source)).toEqual(renders);
+    expect(drawnSources(element)).toEqual(['drawn', 'pending']);
+  });
+
   it('stops retrying once nothing is pending', async () => {
     const api = fakeMermaid();
     const { refreshDiagrams } = await loadFresh();

@@ -14,6 +14,23 @@ export function notifyDocumentContentReplaced(): void {
   for (const listener of listeners) listener();
 }
 
+// Every open tab keeps its own document element, so an id can stand in several of them at once:
+// lookups by id go to the shown one.
+let shownDocument: Element | null = null;
+
+export function setShownDocument(element: Element | null): void {
+  shownDocument = element;
+}
+
+/** The first element of each id in the shown document (the whole page when none is shown). */
+export function shownElementsById(): Map<string, Element> {
+  const found = new Map<string, Element>();
+  for (const element of (shownDocument ?? document).querySelectorAll('[id]')) {
+    if (!found.has(element.id)) found.set(element.id, element);
+  }
+  return found;
+}
+
 let inertDocument: Document | null = null;
 
 /**
