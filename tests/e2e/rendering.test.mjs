@@ -56,7 +56,7 @@ test('a long document is shared among several workers and shows as the worker gi
   // Equal titles, definitions at both ends used everywhere, and fences holding heading lines, on
   // both sides of wherever the document is cut.
   const sections = Array.from(
-    { length: 700 },
+    { length: 2000 },
     (_, i) => `## Section ${i % 7}\n\nText ${i} with [a reference][ref-${i % 5}] and [[Note ${i}]].\n\n\`\`\`js\nlet x = ${i};\n\n# not a heading\n\`\`\`\n\n`,
   );
   const text = `[ref-0]: /first\n\n${sections.join('')}${[1, 2, 3, 4].map((k) => `[ref-${k}]: /r${k}\n`).join('')}[ref-0]: /ignored\n`;
@@ -72,7 +72,7 @@ test('a long document is shared among several workers and shows as the worker gi
     links: [...root.querySelectorAll('a')].map((a) => a.getAttribute('href')),
     code: root.querySelectorAll('pre code').length,
   });
-  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 700), {
+  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 2000), {
     what: 'the long document',
     timeout: 60000,
   });
@@ -93,7 +93,7 @@ test('a long document is shared among several workers and shows as the worker gi
     address,
     outline.toString(),
   );
-  assert.equal(shown.headings.length, 700);
+  assert.equal(shown.headings.length, 2000);
   assert.equal(shown.headings[7], 'section-0-1 Section 0');
   assert.equal(shown.links[0], '/first');
   assert.deepEqual(shown, whole);

@@ -18,6 +18,12 @@ export const RECYCLE_AFTER_IDLE_MS = 2000;
 const MAX_WORKERS = 4;
 
 /**
+ * The workers other than the first are there for one long document: they are ended as soon as it
+ * is done, so that their memory is given back while the document is first shown.
+ */
+const HELPER_IDLE_MS = 0;
+
+/**
  * Work done in a worker that is ended once it has been idle for `idleMs` after its work. A
  * worker's heap keeps the garbage of its runs until a collection that a worker waiting for work
  * never reaches (after a quarter megabyte of headings, 300 MB); ending the worker gives it all back.
@@ -70,7 +76,7 @@ export function startMarkdownWorker(): Render {
     Array.from({ length: workerCount() }, (_, i) =>
       recyclingWorker(
         () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: `markdown-${i + 1}` }),
-        RECYCLE_AFTER_IDLE_MS,
+        i === 0 ? RECYCLE_AFTER_IDLE_MS : HELPER_IDLE_MS,
         i === 0,
       ),
     ),

@@ -6,8 +6,12 @@ import { joinParts } from './partJoin';
 import { planParts, type PartResult } from './partPlan';
 import type { Render, Renders } from './renderPort';
 
-/** Below this many characters a document is processed whole: starting more workers costs more. */
-export const PARTS_FROM_LENGTH = 32_000;
+/**
+ * Below this many characters a document is processed whole: the other workers' start (loading and
+ * compiling the libraries) costs about what the parts save (100 KB: the same time to the painted
+ * document, with 3 s more CPU and 60 MB more memory).
+ */
+export const PARTS_FROM_LENGTH = 150_000;
 
 /**
  * More parts than workers, each worker taking the next part as soon as it is free: parts of equal
