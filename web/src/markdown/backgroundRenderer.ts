@@ -60,11 +60,6 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
   return { render: (text) => use((r) => r.render(text)), renderPart: (job) => use((r) => r.renderPart(job)) };
 }
 
-/** Whole documents in one recycled worker. */
-export function recyclingRenderer(startWorker: () => RenderWorker, idleMs: number): Render {
-  return recyclingWorker(startWorker, idleMs).render;
-}
-
 function workerCount(): number {
   return Math.max(1, Math.min(MAX_WORKERS, (globalThis.navigator?.hardwareConcurrency ?? 1) - 1));
 }

@@ -6,8 +6,8 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MessageChannel } from 'node:worker_threads';
 import { renderMarkdown } from './markdownProcessor';
-import { recyclingRenderer, recyclingWorker, type RenderWorker } from './backgroundRenderer';
-import { connectRenders, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
+import { recyclingWorker, type RenderWorker } from './backgroundRenderer';
+import { connectWorker, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
 const fixtures = readdirSync(FIXTURES, { withFileTypes: true })
@@ -22,7 +22,7 @@ function workerChannel(render: Render = renderMarkdown) {
   serveRenders(onWorker, render);
   const page: PagePort = { postMessage: (m) => port1.postMessage(m), onmessage: null, onerror: null };
   port1.on('message', (data) => page.onmessage?.({ data } as MessageEvent));
-  return { page, render: connectRenders(page), close: () => port1.close() };
+  return { page, render: connectWorker(page).render, close: () => port1.close() };
 }
 
 describe('rendering through the worker channel', () => {
@@ -83,7 +83,7 @@ describe('the worker is replaced once it has been idle after rendering', () => {
 
   it('keeps one worker for renders in quick succession and starts a fresh one after the pause', async () => {
     const { started, start } = workers();
-    const render = recyclingRenderer(start, 2000);
+    const render = recyclingWorker(start, 2000).render;
     expect(started).toHaveLength(1);
     expect((await render('a')).html).toBe('a by 0');
     await vi.advanceTimersByTimeAsync(1999);
@@ -111,7 +111,7 @@ describe('the worker is replaced once it has been idle after rendering', () => {
 
   it('replaces a failed worker too', async () => {
     const { started, start } = workers();
-    const render = recyclingRenderer(start, 2000);
+    const render = recyclingWorker(start, 2000).render;
     started[0].worker.onerror!({ message: 'died' } as ErrorEvent);
     await expect(render('a')).rejects.toThrow('markdown worker: died');
     await vi.advanceTimersByTimeAsync(2000);

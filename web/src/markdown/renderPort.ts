@@ -80,8 +80,3 @@ export function connectWorker(port: PagePort): Renders {
     renderPart: (part) => send({ part }) as Promise<PartResult>,
   };
 }
-
-/** The page's end for whole documents. */
-export function connectRenders(port: PagePort): Render {
-  return connectWorker(port).render;
-}

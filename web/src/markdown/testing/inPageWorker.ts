@@ -2,6 +2,7 @@
 // worker code runs in the test's thread behind a real message channel, so every request and result
 // is copied across it as between the page and a worker.
 import { renderMarkdown } from '../markdownProcessor';
+import { renderPart } from '../partRenderer';
 import { serveRenders, type RenderPort } from '../renderPort';
 
 export class InPageWorker implements RenderPort {
@@ -10,7 +11,7 @@ export class InPageWorker implements RenderPort {
   private readonly channel = new MessageChannel();
 
   constructor() {
-    serveRenders(this.channel.port2 as unknown as RenderPort, renderMarkdown);
+    serveRenders(this.channel.port2 as unknown as RenderPort, renderMarkdown, renderPart);
     this.channel.port1.onmessage = (event) => this.onmessage?.(event);
   }
 
