@@ -59,7 +59,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // Each open file keeps its document element (keptDocuments.ts); `shown` is the one on screen.
   const documents = useRef<KeptDocuments | null>(null);
   const shown = useRef<KeptDocument | null>(null);
-  const documentRef = useRef<HTMLDivElement | null>(null);
+  const shownElement = () => shown.current?.element ?? null;
   // Set when a kept document was shown again as it was, so that the jump to the current match
   // is made as after new content.
   const reshown = useRef(false);
@@ -102,7 +102,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     documents.current ??= new KeptDocuments(containerRef.current!);
     const kept = documents.current.show(currentFile);
     shown.current = kept;
-    documentRef.current = kept.element;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
     shownFile.current = currentFile;
     if (kept.html === renderedHTML) {
@@ -150,7 +149,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     if ((changed || wasReshown || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
       cancelAnimationFrame(scrollFrame.current);
       scrollFrame.current = requestAnimationFrame(() => {
-        documentRef.current
+        shownElement()
           ?.querySelector(`mark[data-search="${currentMatch}"]`)
           ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
       });
@@ -161,11 +160,11 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
   useEffect(() => {
-    void convertImageSources(documentRef.current!, currentFile);
+    void convertImageSources(shownElement()!, currentFile);
   }, [renderedHTML, replacements, currentFile]);
 
   useEffect(() => {
-    const element = documentRef.current!;
+    const element = shownElement()!;
     const onClick = (event: globalThis.MouseEvent) => void handleDocumentClick(event, { currentFile, loadFile, showToast });
     element.addEventListener('click', onClick);
     return () => element.removeEventListener('click', onClick);
@@ -208,7 +207,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   useEffect(() => {
     const onCopy = (event: ClipboardEvent) => {
       if (isEditableTarget(event.target)) return;
-      const live = liveSelectionText(documentRef.current!);
+      const live = liveSelectionText(shownElement()!);
       if (live === null) return;
       const text = live || pinRef.current?.selectedText || '';
       if (text === '') return;
@@ -247,7 +246,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
 
   const onMouseUp = (event: MouseEvent) => {
     if (event.button !== 0) return;
-    const captured = captureSelection(documentRef.current, containerRef.current);
+    const captured = captureSelection(shownElement(), containerRef.current);
     if (captured.selectedText !== '' && captured.rects.length > 0) setPin(captured);
   };
 
@@ -255,7 +254,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     event.preventDefault();
     const { x, y } = pointInContainer(event);
     const hit = pin !== null && hitsRects(x, y, pin.rects);
-    const choice = chooseMenuText(pin, hit, captureSelection(documentRef.current, containerRef.current));
+    const choice = chooseMenuText(pin, hit, captureSelection(shownElement(), containerRef.current));
     setPin(choice.pin);
     setMenu({ x: event.clientX, y: event.clientY, selectedText: choice.menuText });
   };
