@@ -70,19 +70,12 @@ test('malformed messages are answered and the page keeps being served', async (t
   const home = makeHome();
   const s = await launch({ home });
   t.after(() => s.close());
-  const answers = await s.run(async () => {
-    const post = (m) =>
-      window.webkit.messageHandlers.nerith.postMessage(m).then(
-        (v) => ({ ok: true, v }),
-        (e) => ({ ok: false, e: e instanceof Error ? e.message : String(e) }),
-      );
-    return Promise.all([
-      post('not json'),
-      post(JSON.stringify({ args: {} })),
-      post(42),
-      post(JSON.stringify({ cmd: 'write_file', args: 'x' })),
-    ]);
-  });
+  const answers = await s.postRaw([
+    'not json',
+    JSON.stringify({ args: {} }),
+    42,
+    JSON.stringify({ cmd: 'write_file', args: 'x' }),
+  ]);
   for (const a of answers) assert.equal(a.ok, false, JSON.stringify(a).slice(0, 200));
   assert.match(answers[0].e, /invalid IPC message: not valid JSON/);
   assert.match(answers[1].e, /missing command name/);
@@ -96,25 +89,13 @@ test('malformed messages are answered and the page keeps being served', async (t
 test('a deep and a wide message are refused while the shell keeps answering', async (t) => {
   const s = await launch();
   t.after(() => s.close());
-  const answers = await s.run(async () => {
-    const post = (m) =>
-      window.webkit.messageHandlers.nerith.postMessage(m).then(
-        (v) => ({ ok: true, v }),
-        (e) => ({ ok: false, e: e instanceof Error ? e.message : String(e) }),
-      );
-    const deep = `{"cmd":"read_file","args":${'['.repeat(5000)}${']'.repeat(5000)}}`;
-    const wide = { cmd: 'read_file', args: {} };
-    for (let i = 0; i < 100000; i++) wide.args[`k${i}`] = i;
-    const version = JSON.stringify({ cmd: 'app|version', args: {} });
-    const deadline = new Promise((r) => setTimeout(() => r({ ok: false, e: 'no answer within 20 s' }), 20000));
-    const within = (p) => Promise.race([p, deadline]);
-    const [deepAnswer, wideAnswer, versionAnswer] = await Promise.all([
-      within(post(deep)),
-      within(post(JSON.stringify(wide))),
-      within(post(version)),
-    ]);
-    return { deepAnswer, wideAnswer, versionAnswer, after: await within(post(version)) };
-  });
+  const deep = `{"cmd":"read_file","args":${'['.repeat(5000)}${']'.repeat(5000)}}`;
+  const wide = { cmd: 'read_file', args: {} };
+  for (let i = 0; i < 100000; i++) wide.args[`k${i}`] = i;
+  const version = JSON.stringify({ cmd: 'app|version', args: {} });
+  const [deepAnswer, wideAnswer, versionAnswer] = await s.postRaw([deep, JSON.stringify(wide), version]);
+  const [after] = await s.postRaw([version]);
+  const answers = { deepAnswer, wideAnswer, versionAnswer, after };
   assert.deepEqual(answers.deepAnswer, { ok: false, e: 'invalid IPC message: nesting deeper than 64 levels' });
   assert.deepEqual(answers.wideAnswer, {
     ok: false,

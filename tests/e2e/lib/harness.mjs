@@ -112,6 +112,24 @@ class Session {
     );
   }
 
+  // Posts page messages exactly as given (not JSON-encoded here), all at once; each answer is
+  // {ok: true, v} or {ok: false, e}, and one that takes longer than `deadlineMs` counts as a failure.
+  postRaw(messages, { deadlineMs = 20000 } = {}) {
+    return this.run(
+      (messages, deadlineMs) => {
+        const late = new Promise((r) => setTimeout(() => r({ ok: false, e: `no answer within ${deadlineMs} ms` }), deadlineMs));
+        const post = (m) =>
+          window.webkit.messageHandlers.nerith.postMessage(m).then(
+            (v) => ({ ok: true, v }),
+            (e) => ({ ok: false, e: e instanceof Error ? e.message : String(e) }),
+          );
+        return Promise.all(messages.map((m) => Promise.race([post(m), late])));
+      },
+      messages,
+      deadlineMs,
+    );
+  }
+
   title() {
     return this.request('GET', '/title');
   }
