@@ -47,16 +47,23 @@ class ScriptReply {
   GPtr<JSCContext> context_;
 };
 
-// Hands a call's answer to the page on the main thread, whichever thread answers.
+// Hands a call's answer to the page on the main thread, whichever thread answers. The reply's
+// WebKit and JavaScriptCore objects may be released on the main thread only, and the sink itself
+// ends on whichever thread ran the command: so the sink gives its reference away to the main
+// thread rather than dropping it where it ends.
 class WebViewReplySink : public ReplySink {
  public:
   explicit WebViewReplySink(std::shared_ptr<ScriptReply> reply) : reply_(std::move(reply)) {}
+  ~WebViewReplySink() override {
+    if (reply_ && !on_main_thread()) post_to_main([reply = std::move(reply_)] {});
+  }
   void deliver(Result<Json> answer) override {
+    if (!reply_) return;
     if (on_main_thread()) {
       reply_->send(answer);
       return;
     }
-    post_to_main([reply = reply_, answer = std::move(answer)] { reply->send(answer); });
+    post_to_main([reply = std::move(reply_), answer = std::move(answer)] { reply->send(answer); });
   }
 
  private:
