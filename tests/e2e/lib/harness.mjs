@@ -147,6 +147,8 @@ class Session {
   }
 
   async close() {
+    // The reader outlives its driver for a moment; its home is only free once it has ended.
+    const readers = childrenOf(this.driver.pid);
     try {
       // A reader that does not end must not hold the test: the driver is stopped below anyway.
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE', signal: AbortSignal.timeout(10000) });
@@ -154,6 +156,33 @@ class Session {
       // the driver may already be gone
     }
     await stopProcess(this.driver);
+    await waitForExit(readers);
+  }
+}
+
+function childrenOf(pid) {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)]).toString().trim().split('\n').map(Number);
+  } catch {
+    return []; // none
+  }
+}
+
+// Waits until every process of `pids` is gone, or `timeout` has passed. Nothing is killed here: after
+// its driver has gone, a pid could already name some other process.
+async function waitForExit(pids, timeout = 10000) {
+  // An ended process no one has reaped yet counts as gone.
+  const alive = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]?.[0] !== 'Z';
+    } catch {
+      return false;
+    }
+  };
+  const deadline = Date.now() + timeout;
+  while (pids.some(alive)) {
+    if (Date.now() > deadline) return;
+    await new Promise((r) => setTimeout(r, 25));
   }
 }
 
