@@ -7,6 +7,7 @@ import { useEffect, useState } from 'react';
 import { useAppStore, type AppStore } from '../state/appStore';
 import { renderInBackground } from './backgroundRenderer';
 import { createRenderQueue, type QueuedRender } from './renderQueue';
+import { preloadMathFonts } from '../view/mathFonts';
 
 export interface DocumentRendererDeps {
   state(): AppStore;
@@ -67,9 +68,14 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
 
 /** A hook the app shell mounts once for the life of the page. */
 export function documentRenderer(): void {
-  const [update] = useState(() =>
-    createDocumentRenderer({ state: useAppStore.getState, render: createRenderQueue(renderInBackground) }),
-  );
+  const [update] = useState(() => {
+    const queued = createRenderQueue(renderInBackground);
+    const render: QueuedRender = (text, isCurrent) => {
+      preloadMathFonts(text);
+      return queued(text, isCurrent);
+    };
+    return createDocumentRenderer({ state: useAppStore.getState, render });
+  });
   useEffect(() => {
     // Subscribed rather than run as an effect of the render: the work starts in the action that
     // changed the text or the tab, not a frame later.

@@ -44,16 +44,48 @@ function mathFaceUses(): FaceUse[] {
   return found;
 }
 
+const MAIN_FACE = 'normal 400 1em KaTeX_Main';
+
+// Whole class names only: a face's class name that stands in the text ("mult" in "multiple") would
+// otherwise hold the document back for a face nothing in it is set in.
+function classNames(html: string): Set<string> {
+  const found = new Set<string>();
+  for (const [, names] of html.matchAll(/\bclass="([^"]*)"/g)) for (const name of names.split(/\s+/)) found.add(name);
+  return found;
+}
+
+function missingFaces(fonts: Set<string>): string[] {
+  return [...fonts].filter((font) => !document.fonts.check(font));
+}
+
 /** Settles once the math faces `html` uses have loaded (or the wait ran out); null when none is missing. */
 export function mathFontsPending(html: string): Promise<void> | null {
   if (typeof document.fonts?.load !== 'function' || !html.includes('class="katex')) return null;
-  const fonts = new Set(['normal 400 1em KaTeX_Main']);
-  for (const { className, font } of mathFaceUses()) if (html.includes(className)) fonts.add(font);
-  const missing = [...fonts].filter((font) => !document.fonts.check(font));
+  const classes = classNames(html);
+  const fonts = new Set([MAIN_FACE]);
+  for (const { className, font } of mathFaceUses()) if (classes.has(className)) fonts.add(font);
+  const missing = missingFaces(fonts);
   if (missing.length === 0) return null;
   const loads = Promise.all(missing.map((font) => document.fonts.load(font).catch(() => [])));
   const timeout = new Promise((resolve) => setTimeout(resolve, MATH_FONT_WAIT_MS));
   return Promise.race([loads, timeout]).then(() => undefined);
+}
+
+// The faces nearly every formula is set in: the main face, and the one of letters standing for
+// variables.
+const EVERY_FORMULA_CLASSES = new Set(['mathnormal']);
+
+/**
+ * Starts loading the faces nearly every formula uses while `markdown` is still being processed, so
+ * that its HTML, when it has formulas, does not wait for them after the processing. Formulas in the
+ * text stand between dollar signs; math code blocks in a text without one, and the faces of the
+ * other classes, are left to `mathFontsPending`.
+ */
+export function preloadMathFonts(markdown: string): void {
+  if (typeof document.fonts?.load !== 'function' || !markdown.includes('$')) return;
+  const fonts = new Set([MAIN_FACE]);
+  for (const { className, font } of mathFaceUses()) if (EVERY_FORMULA_CLASSES.has(className)) fonts.add(font);
+  for (const font of missingFaces(fonts)) void document.fonts.load(font).catch(() => []);
 }
 
 export interface ShownDocument {
