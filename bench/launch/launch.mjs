@@ -90,20 +90,22 @@ function probe(label, cmd, home) {
     spread: runs.map((r) => r.screen_ms), processes: perProcess(runs) };
 }
 
-// Per process name (a process's threads share it; same-named processes are summed), the median
-// private memory and PSS: where the tree's memory is, and which process an extra belongs to.
+// Per process name (same-named processes are summed), the medians of its private dirty and private
+// clean memory and of its PSS: where the tree's memory is, and which process an extra belongs to.
+const MEMORY_KEYS = ['dirty_mb', 'clean_mb', 'pss_mb'];
 function perProcess(runs) {
   const byName = new Map();
   for (const run of runs) {
     const sums = new Map();
-    for (const { name, private_mb: own, pss_mb: pss } of run.procs ?? []) {
-      const sum = sums.get(name) ?? { own: 0, pss: 0 };
-      sums.set(name, { own: sum.own + own, pss: sum.pss + pss });
+    for (const proc of run.procs ?? []) {
+      const sum = sums.get(proc.name) ?? MEMORY_KEYS.map(() => 0);
+      sums.set(proc.name, sum.map((x, i) => x + proc[MEMORY_KEYS[i]]));
     }
     for (const [name, sum] of sums) byName.set(name, [...(byName.get(name) ?? []), sum]);
   }
-  return [...byName].map(([name, sums]) =>
-    `${name} ${median(sums.map((x) => x.own)).toFixed(0)}/${median(sums.map((x) => x.pss)).toFixed(0)}`).join(', ');
+  return [...byName]
+    .map(([name, sums]) => `${name} ${MEMORY_KEYS.map((_, i) => median(sums.map((x) => x[i])).toFixed(0)).join('/')}`)
+    .join(', ');
 }
 
 async function benchLaunch(docs, bare) {
@@ -134,7 +136,7 @@ async function benchLaunch(docs, bare) {
     row('reader', r, true);
     console.log(`${''.padEnd(28)}(reader's painted+settled per run: ${r.spread.join(', ')} ms)`);
     for (const [who, x] of [['floor', floor], ['reader', r]])
-      console.log(`${''.padEnd(28)}${who} private/PSS MB: ${x.processes}`);
+      console.log(`${''.padEnd(28)}${who} private dirty/clean/PSS MB: ${x.processes}`);
   }
 }
 
