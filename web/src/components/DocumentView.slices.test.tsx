@@ -92,7 +92,13 @@ it('never leaves an older text on screen once a newer one arrives during its sli
   act(() => store().updateActiveTab({ renderedHTML: longHTML('new') }));
   expect(contentOf(shown())).toMatch(/^new \d+p 0m$/);
   await filledWith(shown, 'new');
-  expect(seen.log).toEqual([`references new ${PARAGRAPHS}p 0m`, `images new ${PARAGRAPHS}p 0m`, `diagrams new ${PARAGRAPHS}p 0m`]);
+  await waitFor(() =>
+    expect(seen.log).toEqual([
+      `references new ${PARAGRAPHS}p 0m`,
+      `images new ${PARAGRAPHS}p 0m`,
+      `diagrams new ${PARAGRAPHS}p 0m`,
+    ]),
+  );
 });
 
 it('stops the slices of a tab left midway, and fills it anew when it is shown again', async () => {
@@ -110,6 +116,7 @@ it('stops the slices of a tab left midway, and fills it anew when it is shown ag
   seen.log = [];
   act(() => store().setActiveTab(long));
   await filledWith(shown, 'long');
+  await waitFor(() => expect(seen.log).toContain(`diagrams long ${PARAGRAPHS}p 0m`));
   expect(seen.log).toContain(`references long ${PARAGRAPHS}p 0m`);
   expect(seen.log.filter((line) => !line.endsWith(`${PARAGRAPHS}p 0m`))).toEqual([]);
 });

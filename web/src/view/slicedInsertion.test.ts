@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { insertInSlices, SLICE_WEIGHT, type Frames } from './slicedInsertion';
+import { FIRST_SLICE_WEIGHT, insertInSlices, type Frames } from './slicedInsertion';
 
 /** Frames that run only when the test says so. */
 function heldFrames() {
-  const waiting = new Map<number, () => void>();
+  const waiting = new Map<number, (time: number) => void>();
   let next = 1;
   const frames: Frames = {
     request: (callback) => {
@@ -12,22 +12,24 @@ function heldFrames() {
     },
     cancel: (handle) => void waiting.delete(handle),
   };
-  const runOne = () => {
+  let time = 0;
+  /** Runs the waiting frame, `after` ms after the one before. */
+  const runOne = (after = 16) => {
     const [handle, callback] = waiting.entries().next().value ?? [];
     if (!callback) return false;
     waiting.delete(handle!);
-    callback();
+    callback((time += after));
     return true;
   };
   return { frames, runOne, pending: () => waiting.size };
 }
 
-/** `count` paragraphs, each of about a tenth of a slice's weight. */
+/** `count` paragraphs, each of about an eighth of the first slice's weight. */
 function paragraphs(count: number): DocumentFragment {
   const fragment = document.createDocumentFragment();
   for (let i = 0; i < count; i += 1) {
     const p = document.createElement('p');
-    p.textContent = `${i} `.padEnd(SLICE_WEIGHT / 10, '.');
+    p.textContent = `${i} `.padEnd(FIRST_SLICE_WEIGHT / 8, '.');
     fragment.append(p);
   }
   return fragment;
@@ -50,18 +52,23 @@ describe('insertInSlices', () => {
     expect([pending(), done]).toEqual([0, 0]);
   });
 
-  it('puts the first slice in at once and one more per frame, in order, until done', () => {
+  it.each([
+    // The first frame has no frame before it to go by; each later slice follows the last frame's cost.
+    { label: 'as large as the one before after frames of the time aimed at', every: 60, sizes: [8, 8, 8, 8, 8] },
+    { label: 'at most twice as large after quick frames', every: 10, sizes: [8, 8, 16, 31, 37] },
+    { label: 'smaller, down to a floor, after slow frames', every: 400, sizes: [8, 8, 4, 4, 4] },
+  ])('puts the first slice in at once and one more per frame, $label, until done', ({ every, sizes }) => {
     const element = document.createElement('div');
     element.innerHTML = '<p>old</p>';
     const { frames, runOne } = heldFrames();
     let done = 0;
-    const cancel = insertInSlices(element, paragraphs(35), { frames, done: () => (done += 1) });
+    const cancel = insertInSlices(element, paragraphs(100), { frames, done: () => (done += 1) });
     expect(cancel).not.toBeNull();
-    const seen = [element.children.length];
-    while (runOne()) seen.push(element.children.length);
-    // Each slice reaches its weight with its tenth paragraph.
-    expect(seen).toEqual([10, 20, 30, 35]);
-    expect(numbers(element)).toEqual(upTo(35));
+    const counts = [element.children.length];
+    while (counts.length < sizes.length && runOne(every)) counts.push(element.children.length);
+    expect(counts.map((n, i) => n - (counts[i - 1] ?? 0))).toEqual(sizes);
+    while (runOne(every));
+    expect(numbers(element)).toEqual(upTo(100));
     expect(done).toBe(1);
   });
 
@@ -70,13 +77,13 @@ describe('insertInSlices', () => {
     const { frames, runOne } = heldFrames();
     const cancel = insertInSlices(element, paragraphs(50), {
       frames,
-      coversFirstScreen: () => element.children.length >= 25,
+      coversFirstScreen: () => element.children.length >= 20,
       done: () => {},
     });
     expect(cancel).not.toBeNull();
-    expect(element.children).toHaveLength(30);
+    expect(element.children).toHaveLength(24);
     runOne();
-    expect(element.children).toHaveLength(40);
+    expect(element.children).toHaveLength(32);
   });
 
   it('leaves the rest out once cancelled, and never reports it done', () => {
@@ -87,7 +94,7 @@ describe('insertInSlices', () => {
     runOne();
     cancel();
     expect(pending()).toBe(0);
-    expect(numbers(element)).toEqual(upTo(20));
+    expect(numbers(element)).toEqual(upTo(16));
     expect(done).toBe(0);
   });
 });

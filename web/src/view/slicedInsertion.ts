@@ -6,14 +6,26 @@
 /** Content of fewer characters of HTML goes in at once: its one frame is short. */
 export const SLICED_FROM_LENGTH = 200_000;
 
-/** About this many characters of text go in per slice (each top-level node counts as some more). */
-export const SLICE_WEIGHT = 20_000;
+/** About this many characters of text go in first (each top-level node counts as some more). */
+export const FIRST_SLICE_WEIGHT = 8_000;
+
+/**
+ * Each later slice is sized so that its frame (style, layout and paint of what it adds) takes
+ * about this long, from how long the frame before took: the cost of a character varies tenfold
+ * with the content, the styles and the machine's load.
+ */
+const FRAME_TARGET_MS = 60;
+const MIN_SLICE_WEIGHT = 4_000;
+const MAX_SLICE_WEIGHT = 200_000;
 
 /** What a node without much text (an image, a rule, a diagram's code) costs to lay out, in characters. */
 const NODE_WEIGHT = 50;
+/** A slice grows at most this much over the one before, so that one quick frame cannot overshoot. */
+const MAX_GROWTH = 2;
 
 export interface Frames {
-  request(callback: () => void): number;
+  /** Calls back before the next frame is drawn, with the time the frame began, in milliseconds. */
+  request(callback: (time: number) => void): number;
   cancel(handle: number): void;
 }
 
@@ -24,8 +36,8 @@ const animationFrames: Frames = {
 
 export interface SliceOptions {
   /**
-   * Whether what is in so far fills the first screen; slices go in at once until it does (the first
-   * always does). A reload asks for everything down to where the reader was.
+   * Whether what is in so far fills the first screen; slices go in at once until it does. A reload
+   * asks for everything down to where the reader was.
    */
   coversFirstScreen?: () => boolean;
   /** Called in the frame that put the last slice in. */
@@ -33,22 +45,15 @@ export interface SliceOptions {
   frames?: Frames;
 }
 
-/** The fragment's top-level nodes, cut into runs of about SLICE_WEIGHT each. */
-function slicesOf(fragment: DocumentFragment): Node[][] {
-  const slices: Node[][] = [];
-  let slice: Node[] = [];
-  let weight = 0;
-  for (const node of Array.from(fragment.childNodes)) {
+/** Takes the fragment's leading top-level nodes, up to about `weight`, at least one. */
+function takeSlice(fragment: DocumentFragment, weight: number): Node[] {
+  const slice: Node[] = [];
+  let taken = 0;
+  for (let node = fragment.firstChild; node && taken < weight; node = node.nextSibling) {
     slice.push(node);
-    weight += NODE_WEIGHT + (node.textContent?.length ?? 0);
-    if (weight >= SLICE_WEIGHT) {
-      slices.push(slice);
-      slice = [];
-      weight = 0;
-    }
+    taken += NODE_WEIGHT + (node.textContent?.length ?? 0);
   }
-  if (slice.length > 0) slices.push(slice);
-  return slices;
+  return slice;
 }
 
 /**
@@ -61,15 +66,21 @@ export function insertInSlices(
   fragment: DocumentFragment,
   { coversFirstScreen = () => true, done, frames = animationFrames }: SliceOptions,
 ): (() => void) | null {
-  const slices = slicesOf(fragment);
-  let next = 0;
-  element.replaceChildren(...(slices[next++] ?? []));
-  while (next < slices.length && !coversFirstScreen()) element.append(...slices[next++]);
-  if (next >= slices.length) return null;
+  let weight = FIRST_SLICE_WEIGHT;
+  element.replaceChildren(...takeSlice(fragment, weight));
+  while (fragment.firstChild && !coversFirstScreen()) element.append(...takeSlice(fragment, weight));
+  if (!fragment.firstChild) return null;
   let frame = 0;
-  const step = () => {
-    element.append(...slices[next++]);
-    if (next < slices.length) frame = frames.request(step);
+  let last: number | null = null;
+  const step = (time: number) => {
+    // The time since the frame before is what the slice put in then cost to show.
+    if (last !== null) {
+      const scaled = (weight * FRAME_TARGET_MS) / Math.max(1, time - last);
+      weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
+    }
+    last = time;
+    element.append(...takeSlice(fragment, weight));
+    if (fragment.firstChild) frame = frames.request(step);
     else done();
   };
   frame = frames.request(step);
