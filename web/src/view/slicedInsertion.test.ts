@@ -72,7 +72,7 @@ describe('insertInSlices', () => {
     expect(done).toBe(1);
   });
 
-  it('goes on at once until the first screen is covered', () => {
+  it('goes on at once, in ever larger slices, until the first screen is covered, then per frame as from the start', () => {
     const element = document.createElement('div');
     const { frames, runOne } = heldFrames();
     const cancel = insertInSlices(element, paragraphs(50), {
@@ -81,9 +81,10 @@ describe('insertInSlices', () => {
       done: () => {},
     });
     expect(cancel).not.toBeNull();
-    expect(element.children).toHaveLength(24);
-    runOne();
+    // 8, then 8 and 16 more.
     expect(element.children).toHaveLength(32);
+    runOne();
+    expect(element.children).toHaveLength(40);
   });
 
   it('leaves the rest out once cancelled, and never reports it done', () => {

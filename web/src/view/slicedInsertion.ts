@@ -4,7 +4,7 @@
 // that input, timers and page calls are served between them.
 
 /** Content of fewer characters of HTML goes in at once: its one frame is short. */
-export const SLICED_FROM_LENGTH = 200_000;
+export const SLICED_FROM_LENGTH = 50_000;
 
 /** About this many characters of text go in first (each top-level node counts as some more). */
 export const FIRST_SLICE_WEIGHT = 8_000;
@@ -68,7 +68,10 @@ export function insertInSlices(
 ): (() => void) | null {
   let weight = FIRST_SLICE_WEIGHT;
   element.replaceChildren(...takeSlice(fragment, weight));
-  while (fragment.firstChild && !coversFirstScreen()) element.append(...takeSlice(fragment, weight));
+  // Each look at the height lays out what came in since the last; doubling keeps those looks few
+  // when a reload has to go far down.
+  for (let more = weight; fragment.firstChild && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
+    element.append(...takeSlice(fragment, more));
   if (!fragment.firstChild) return null;
   let frame = 0;
   let last: number | null = null;
