@@ -101,10 +101,11 @@ it('never leaves an older text on screen once a newer one arrives during its sli
   );
 });
 
-it('stops the slices of a tab left midway, and fills it anew when it is shown again', async () => {
+it('stops the slices of a tab left midway, and goes on from there when it is shown again', async () => {
   const { shown, view, long } = showLong();
   const first = store().tabs[0].id;
   act(() => store().updateActiveTab({ renderedHTML: longHTML('long') }));
+  const leadingParagraph = shown().querySelector('p')!;
   act(() => store().setActiveTab(first));
   expect(contentOf(shown())).toBe('short 1p 0m');
   const leftMidway = view.container.querySelector('.document-body:not(.markdown-body)')!;
@@ -115,8 +116,24 @@ it('stops the slices of a tab left midway, and fills it anew when it is shown ag
 
   seen.log = [];
   act(() => store().setActiveTab(long));
+  expect(shown().querySelector('p')).toBe(leadingParagraph);
   await filledWith(shown, 'long');
-  await waitFor(() => expect(seen.log).toContain(`diagrams long ${PARAGRAPHS}p 0m`));
-  expect(seen.log).toContain(`references long ${PARAGRAPHS}p 0m`);
-  expect(seen.log.filter((line) => !line.endsWith(`${PARAGRAPHS}p 0m`))).toEqual([]);
+  await waitFor(() =>
+    expect(seen.log).toEqual([
+      `references long ${PARAGRAPHS}p 0m`,
+      `images long ${PARAGRAPHS}p 0m`,
+      `diagrams long ${PARAGRAPHS}p 0m`,
+    ]),
+  );
+});
+
+it('fills a tab left midway anew when its text changed meanwhile', async () => {
+  const { shown, long } = showLong();
+  const first = store().tabs[0].id;
+  act(() => store().updateActiveTab({ renderedHTML: longHTML('old') }));
+  act(() => store().setActiveTab(first));
+  act(() => store().updateTab(long, { renderedHTML: longHTML('new') }));
+  act(() => store().setActiveTab(long));
+  expect(contentOf(shown())).toMatch(/^new \d+p 0m$/);
+  await filledWith(shown, 'new');
 });

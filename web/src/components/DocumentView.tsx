@@ -12,7 +12,7 @@ import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
-import { insertInSlices, SLICED_FROM_LENGTH } from '../view/slicedInsertion';
+import { insertInSlices, SLICED_FROM_LENGTH, type SlicesToCome } from '../view/slicedInsertion';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
@@ -96,10 +96,11 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // A long document goes in over several frames (slicedInsertion.ts). Until its last slice is in,
   // the passes that follow new content (references, marks, images, diagrams, the scroll position)
   // wait, so that they run once, on all of it; `fills` counts the fills that ended so that they run then.
-  const filling = useRef<{ cancel: () => void } | null>(null);
+  // `filling` is the shown document's fill while its slices are going in.
+  const filling = useRef<SlicesToCome | null>(null);
   const [fills, setFills] = useState(0);
   const stopFilling = () => {
-    filling.current?.cancel();
+    filling.current?.pause();
     filling.current = null;
   };
 
@@ -121,8 +122,8 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
     documents.current ??= new KeptDocuments(containerRef.current!);
-    // A newer text or another tab: the rest of a fill still going in is left out, and its
-    // document, holding only a leading part, is filled anew when it is shown again.
+    // A newer text or another tab: the fill still going in waits; its document, holding a leading
+    // part, goes on from there when it is shown again with the same text.
     stopFilling();
     const kept = documents.current.show(currentFile);
     shown.current = kept;
@@ -134,6 +135,12 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       notifyDocumentContentReplaced();
       return;
     }
+    if (kept.unfinished?.html === renderedHTML) {
+      filling.current = kept.unfinished.slices;
+      filling.current.resume();
+      return;
+    }
+    kept.unfinished = null;
     const html = renderedHTML;
     const filled = () => {
       kept.html = html;
@@ -150,14 +157,13 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     kept.diagramsTheme = null;
     const scroller = containerRef.current!.parentElement;
     const returnTo = keptScroll.current;
-    const fill = { cancel: () => {} };
-    filling.current = fill;
-    const cancel = insertInSlices(kept.element, prepareContent(html, currentFile), {
+    const slices = insertInSlices(kept.element, prepareContent(html, currentFile), {
       // A reloaded document goes in at once down to where the reader was, so the view never
       // shows its top on the way back there.
       coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
       done: () => {
-        if (filling.current === fill) filling.current = null;
+        filling.current = null;
+        kept.unfinished = null;
         contentInPlace(kept, html);
         filled();
         // The position to keep through the diagram pass is the one the reader has now.
@@ -166,11 +172,11 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       },
     });
     if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
-    if (cancel) {
-      fill.cancel = cancel;
+    if (slices) {
+      filling.current = slices;
+      kept.unfinished = { html, slices };
       return;
     }
-    filling.current = null;
     contentInPlace(kept, html);
     filled();
   }, [renderedHTML, currentFile]);

@@ -87,15 +87,18 @@ describe('insertInSlices', () => {
     expect(element.children).toHaveLength(40);
   });
 
-  it('leaves the rest out once cancelled, and never reports it done', () => {
+  it('leaves the rest out while paused, and goes on with it once resumed', () => {
     const element = document.createElement('div');
     const { frames, runOne, pending } = heldFrames();
     let done = 0;
-    const cancel = insertInSlices(element, paragraphs(40), { frames, done: () => (done += 1) })!;
+    const slices = insertInSlices(element, paragraphs(40), { frames, done: () => (done += 1) })!;
     runOne();
-    cancel();
+    slices.pause();
     expect(pending()).toBe(0);
     expect(numbers(element)).toEqual(upTo(16));
-    expect(done).toBe(0);
+    slices.resume();
+    while (runOne());
+    expect(numbers(element)).toEqual(upTo(40));
+    expect(done).toBe(1);
   });
 });

@@ -56,16 +56,22 @@ function takeSlice(fragment: DocumentFragment, weight: number): Node[] {
   return slice;
 }
 
+/** The slices still to go in; paused, the element holds a leading part of the content. */
+export interface SlicesToCome {
+  pause(): void;
+  /** Goes on, from the next frame, with the slices that were left when it was paused. */
+  resume(): void;
+}
+
 /**
  * Replaces the element's content by the fragment's: the first slices now, the rest one per frame.
- * Returns null when everything went in now (`done` is then not called), otherwise a function that
- * leaves the rest out; the element then holds a leading part of the content.
+ * Returns null when everything went in now (`done` is then not called).
  */
 export function insertInSlices(
   element: Element,
   fragment: DocumentFragment,
   { coversFirstScreen = () => true, done, frames = animationFrames }: SliceOptions,
-): (() => void) | null {
+): SlicesToCome | null {
   let weight = FIRST_SLICE_WEIGHT;
   element.replaceChildren(...takeSlice(fragment, weight));
   // Each look at the height lays out what came in since the last; doubling keeps those looks few
@@ -75,6 +81,7 @@ export function insertInSlices(
   if (!fragment.firstChild) return null;
   let frame = 0;
   let last: number | null = null;
+  let paused = false;
   const step = (time: number) => {
     // The time since the frame before is what the slice put in then cost to show.
     if (last !== null) {
@@ -87,5 +94,18 @@ export function insertInSlices(
     else done();
   };
   frame = frames.request(step);
-  return () => frames.cancel(frame);
+  return {
+    pause() {
+      if (paused || !fragment.firstChild) return;
+      paused = true;
+      frames.cancel(frame);
+    },
+    resume() {
+      if (!paused) return;
+      paused = false;
+      // The time away says nothing about what a slice costs.
+      last = null;
+      frame = frames.request(step);
+    },
+  };
 }
