@@ -65,6 +65,12 @@ function showLong() {
 const filledWith = (shown: () => Element, word: string) =>
   waitFor(() => expect(contentOf(shown())).toBe(`${word} ${PARAGRAPHS}p 0m`), { timeout: 10_000 });
 
+/** The passes that follow new content ran once each, all on the whole of `word`'s text. */
+const passesRanOnceOn = (word: string) =>
+  waitFor(() =>
+    expect(seen.log).toEqual(['references', 'images', 'diagrams'].map((pass) => `${pass} ${word} ${PARAGRAPHS}p 0m`)),
+  );
+
 it('runs the passes once the last slice is in, with the marks of a search begun meanwhile', async () => {
   const { shown } = showLong();
   act(() => store().updateActiveTab({ renderedHTML: longHTML('first') }));
@@ -92,13 +98,7 @@ it('never leaves an older text on screen once a newer one arrives during its sli
   act(() => store().updateActiveTab({ renderedHTML: longHTML('new') }));
   expect(contentOf(shown())).toMatch(/^new \d+p 0m$/);
   await filledWith(shown, 'new');
-  await waitFor(() =>
-    expect(seen.log).toEqual([
-      `references new ${PARAGRAPHS}p 0m`,
-      `images new ${PARAGRAPHS}p 0m`,
-      `diagrams new ${PARAGRAPHS}p 0m`,
-    ]),
-  );
+  await passesRanOnceOn('new');
 });
 
 it('stops the slices of a tab left midway, and goes on from there when it is shown again', async () => {
@@ -118,13 +118,7 @@ it('stops the slices of a tab left midway, and goes on from there when it is sho
   act(() => store().setActiveTab(long));
   expect(shown().querySelector('p')).toBe(leadingParagraph);
   await filledWith(shown, 'long');
-  await waitFor(() =>
-    expect(seen.log).toEqual([
-      `references long ${PARAGRAPHS}p 0m`,
-      `images long ${PARAGRAPHS}p 0m`,
-      `diagrams long ${PARAGRAPHS}p 0m`,
-    ]),
-  );
+  await passesRanOnceOn('long');
 });
 
 it('fills a tab left midway anew when its text changed meanwhile', async () => {
