@@ -6,7 +6,7 @@
 //   interaction (profile build, same optimisation with automation, driven through WebDriver):
 //           how long page calls and the page's own timers wait while the 1 MB document renders,
 //           a tab switch back to the rendered 1 MB tab, and each search key over it.
-// Usage: node bench/launch/launch.mjs [--reps N] [--only launch|interaction]
+// Usage: node bench/launch/launch.mjs [--reps N] [--only launch|interaction] [--doc NAME-PART]
 // Needs build/release/nerith and build/profile/nerith (bench/run.sh builds both; NERITH_RELEASE_EXE
 // and NERITH_PROFILE_EXE name other builds, e.g. copies kept from before a change).
 import { execFileSync, spawn } from 'node:child_process';
@@ -28,6 +28,8 @@ const option = (name, fallback) => {
 };
 const REPS = Number(option('reps', 3));
 const ONLY = option('only', 'all');
+// Launch only the documents whose name contains this (e.g. `headings`).
+const DOC = option('doc', '');
 const SEARCH_QUERY = 'install';
 
 const median = (values) => {
@@ -85,14 +87,32 @@ function probe(label, cmd, home) {
   const runs = fs.readFileSync(jsonl, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).filter((r) => !r.warmup);
   const pick = (key) => median(runs.map((r) => r[key]).filter((v) => typeof v === 'number'));
   return { screen: pick('screen_ms'), idle: pick('idle_ms'), cpu: pick('cpu_ms'), pss: pick('pss_mb'),
-    spread: runs.map((r) => r.screen_ms) };
+    spread: runs.map((r) => r.screen_ms), processes: perProcess(runs) };
+}
+
+// Per process name (same-named processes are summed), the medians of its private dirty and private
+// clean memory and of its PSS: where the tree's memory is, and which process an extra belongs to.
+const MEMORY_KEYS = ['dirty_mb', 'clean_mb', 'pss_mb'];
+function perProcess(runs) {
+  const byName = new Map();
+  for (const run of runs) {
+    const sums = new Map();
+    for (const proc of run.procs ?? []) {
+      const sum = sums.get(proc.name) ?? MEMORY_KEYS.map(() => 0);
+      sums.set(proc.name, sum.map((x, i) => x + proc[MEMORY_KEYS[i]]));
+    }
+    for (const [name, sum] of sums) byName.set(name, [...(byName.get(name) ?? []), sum]);
+  }
+  return [...byName]
+    .map(([name, sums]) => `${name} ${MEMORY_KEYS.map((_, i) => median(sums.map((x) => x[i])).toFixed(0)).join('/')}`)
+    .join(', ');
 }
 
 async function benchLaunch(docs, bare) {
   const reader = process.env.NERITH_RELEASE_EXE ?? path.join(root, 'build/release/nerith');
   console.log(`\nlaunch to document painted and screen settled, medians of ${REPS} (after 1 warm-up)`);
   console.log('document            program   painted+settled   CPU idle at   CPU used     PSS');
-  for (const doc of docs) {
+  for (const doc of docs.filter((d) => d.name.includes(DOC))) {
     const results = {};
     for (const [who, cmd] of [['floor', [bare, doc.htmlPath]], ['reader', [reader, doc.path]]]) {
       const home = readerHome();
@@ -115,6 +135,8 @@ async function benchLaunch(docs, bare) {
     row('floor', floor, false);
     row('reader', r, true);
     console.log(`${''.padEnd(28)}(reader's painted+settled per run: ${r.spread.join(', ')} ms)`);
+    for (const [who, x] of [['floor', floor], ['reader', r]])
+      console.log(`${''.padEnd(28)}${who} private dirty/clean/PSS MB: ${x.processes}`);
   }
 }
 

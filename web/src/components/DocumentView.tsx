@@ -12,6 +12,7 @@ import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
+import { insertInSlices, SLICED_FROM_LENGTH, type SlicesToCome } from '../view/slicedInsertion';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
@@ -21,16 +22,26 @@ export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
 }
 
-/** Fills a tab's document element with `html`; images already converted keep their addresses. */
-function replaceContent(kept: KeptDocument, html: string, currentFile: string | null): void {
+/** The content `html` gives, ready to go in; images already converted keep their addresses. */
+function prepareContent(html: string, currentFile: string | null): DocumentFragment {
   const fragment = parseDocumentContent(html) ?? parseInPage(html);
   removePageDirectives(fragment);
   applyConvertedSources(fragment, currentFile);
-  kept.element.replaceChildren(fragment);
+  return fragment;
+}
+
+/** What follows the content of `html` once all of it is in the element. */
+function contentInPlace(kept: KeptDocument, html: string): void {
   kept.shownHTML = html;
   kept.diagramsTheme = null;
   markFileReferences(kept.element);
   notifyDocumentContentReplaced();
+}
+
+/** Fills a tab's document element with `html`. */
+function replaceContent(kept: KeptDocument, html: string, currentFile: string | null): void {
+  kept.element.replaceChildren(prepareContent(html, currentFile));
+  contentInPlace(kept, html);
 }
 
 /** The live selection's text for the copy command; null when it lies outside the document. */
@@ -82,9 +93,20 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // replaced: null after a change of file (nothing to return to), undefined when not replaced.
   const keptScroll = useRef<number | null | undefined>(undefined);
   const scrollPosition = () => containerRef.current!.parentElement?.scrollTop ?? 0;
+  // A long document goes in over several frames (slicedInsertion.ts). Until its last slice is in,
+  // the passes that follow new content (references, marks, images, diagrams, the scroll position)
+  // wait, so that they run once, on all of it; `fills` counts the fills that ended so that they run then.
+  // `filling` is the shown document's fill while its slices are going in.
+  const filling = useRef<SlicesToCome | null>(null);
+  const [fills, setFills] = useState(0);
+  const stopFilling = () => {
+    filling.current?.pause();
+    filling.current = null;
+  };
 
   useLayoutEffect(
     () => () => {
+      stopFilling();
       documents.current?.clear();
       documents.current = null;
     },
@@ -100,6 +122,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
     documents.current ??= new KeptDocuments(containerRef.current!);
+    // A newer text or another tab: the fill still going in waits; its document, holding a leading
+    // part, goes on from there when it is shown again with the same text.
+    stopFilling();
     const kept = documents.current.show(currentFile);
     shown.current = kept;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
@@ -110,12 +135,54 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       notifyDocumentContentReplaced();
       return;
     }
-    replaceContent(kept, renderedHTML, currentFile);
-    kept.html = renderedHTML;
-    kept.marks = new DocumentMarks(kept.element, renderedHTML);
+    if (kept.unfinished?.html === renderedHTML) {
+      filling.current = kept.unfinished.slices;
+      filling.current.resume();
+      return;
+    }
+    kept.unfinished = null;
+    const html = renderedHTML;
+    const filled = () => {
+      kept.html = html;
+      kept.marks = new DocumentMarks(kept.element, html);
+    };
+    if (html.length < SLICED_FROM_LENGTH) {
+      replaceContent(kept, html, currentFile);
+      filled();
+      return;
+    }
+    kept.html = null;
+    kept.marks = null;
+    kept.shownHTML = '';
+    kept.diagramsTheme = null;
+    const scroller = containerRef.current!.parentElement;
+    const returnTo = keptScroll.current;
+    const slices = insertInSlices(kept.element, prepareContent(html, currentFile), {
+      // A reloaded document goes in at once down to where the reader was, so the view never
+      // shows its top on the way back there.
+      coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
+      done: () => {
+        filling.current = null;
+        kept.unfinished = null;
+        contentInPlace(kept, html);
+        filled();
+        // The position to keep through the diagram pass is the one the reader has now.
+        if (keptScroll.current !== null) keptScroll.current = undefined;
+        setFills((n) => n + 1);
+      },
+    });
+    if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
+    if (slices) {
+      filling.current = slices;
+      kept.unfinished = { html, slices };
+      return;
+    }
+    contentInPlace(kept, html);
+    filled();
   }, [renderedHTML, currentFile]);
 
   useLayoutEffect(() => {
+    if (filling.current) return;
     const kept = shown.current!;
     const element = kept.element;
     const wasReshown = reshown.current;
@@ -155,13 +222,14 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       });
     }
     lastCurrent.current = currentMatch;
-  }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch]);
+  }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch, fills]);
 
   useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
   useEffect(() => {
+    if (filling.current) return;
     void convertImageSources(shownElement()!, currentFile);
-  }, [renderedHTML, replacements, currentFile]);
+  }, [renderedHTML, replacements, currentFile, fills]);
 
   useEffect(() => {
     const element = shownElement()!;
@@ -175,6 +243,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // they were once the first pass has drawn them, unless they have scrolled since. A tab shown
   // again in the theme its diagrams were drawn in only finishes drawing what was left pending.
   useEffect(() => {
+    if (filling.current) return;
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;
@@ -190,7 +259,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       live = false;
       run.stop();
     };
-  }, [renderedHTML, currentFile, replacements, theme]);
+  }, [renderedHTML, currentFile, replacements, theme, fills]);
 
   useEffect(() => {
     setPin(null);

@@ -27,24 +27,30 @@ const HELPER_IDLE_MS = 0;
  * Work done in a worker that is ended once it has been idle for `idleMs` after its work. A
  * worker's heap keeps the garbage of its runs until a collection that a worker waiting for work
  * never reaches (after a quarter megabyte of headings, 300 MB); ending the worker gives it all back.
- * With `keepOne`, a fresh worker is started at once, so its libraries are loaded before the next
- * document comes; without, the next piece of work starts one. Work in quick succession (a burst of
- * saves, documents opened one after another) shares one worker.
+ * Work in quick succession (a burst of saves, documents opened one after another) shares one worker.
+ *
+ * With `ready`, a worker is started at once, so that its libraries are loaded before the first
+ * document comes. A worker waiting with its libraries loaded holds 18 MB; one started for a
+ * document costs that document's render 0.2 s (a few lines) to 0.9 s (100 KB). So the ended worker
+ * is replaced at once only after some document has had to wait for a worker to start: a document
+ * opened to be read leaves no worker behind, one that is saved again and again finds one ready.
  */
-export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, keepOne = true): Renders {
+export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, ready = true): Renders {
   let current: { worker: RenderWorker; renders: Renders } | null = null;
+  let keepReady = false;
   const start = () => {
     const worker = startWorker();
     current = { worker, renders: connectWorker(worker) };
     return current;
   };
-  if (keepOne) start();
+  if (ready) start();
   let running = 0;
   let recycle: ReturnType<typeof setTimeout> | undefined;
   async function use<T>(work: (renders: Renders) => Promise<T>): Promise<T> {
     clearTimeout(recycle);
     running += 1;
     try {
+      if (!current && ready) keepReady = true;
       return await work((current ?? start()).renders);
     } finally {
       running -= 1;
@@ -52,7 +58,7 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
         recycle = setTimeout(() => {
           current?.worker.terminate();
           current = null;
-          if (keepOne) start();
+          if (keepReady) start();
         }, idleMs);
       }
     }

@@ -57,7 +57,7 @@ describe('failures on the worker side', () => {
   });
 });
 
-describe('the worker is replaced once it has been idle after rendering', () => {
+describe('the worker is ended once it has been idle after rendering', () => {
   /** Workers whose renders answer at once, each answer naming the worker that gave it. */
   function workers() {
     const started: { worker: RenderWorker; ended: boolean }[] = [];
@@ -81,7 +81,7 @@ describe('the worker is replaced once it has been idle after rendering', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  it('keeps one worker for renders in quick succession and starts a fresh one after the pause', async () => {
+  it('keeps one worker for renders in quick succession and ends it after the pause', async () => {
     const { started, start } = workers();
     const render = recyclingWorker(start, 2000).render;
     expect(started).toHaveLength(1);
@@ -91,12 +91,25 @@ describe('the worker is replaced once it has been idle after rendering', () => {
     await vi.advanceTimersByTimeAsync(1999);
     expect(started.map((w) => w.ended)).toEqual([false]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(started.map((w) => w.ended)).toEqual([true, false]);
-    expect((await render('c')).html).toBe('c by 1');
-    // After the pause that follows "c", worker 1 goes too; worker 2 has rendered nothing and stays.
-    await vi.advanceTimersByTimeAsync(2000);
+    // A document opened to be read leaves no worker waiting.
+    expect(started.map((w) => w.ended)).toEqual([true]);
     await vi.advanceTimersByTimeAsync(60_000);
+    expect(started).toHaveLength(1);
+  });
+
+  it('keeps a fresh worker ready once a render has had to wait for one to start', async () => {
+    const { started, start } = workers();
+    const render = recyclingWorker(start, 2000).render;
+    await render('a');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect((await render('b')).html).toBe('b by 1');
+    await vi.advanceTimersByTimeAsync(2000);
     expect(started.map((w) => w.ended)).toEqual([true, true, false]);
+    expect((await render('c')).html).toBe('c by 2');
+    await vi.advanceTimersByTimeAsync(2000);
+    // Worker 3 has rendered nothing and stays.
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(started.map((w) => w.ended)).toEqual([true, true, true, false]);
   });
 
   it('starts a helper only for work and ends it after the pause without starting another', async () => {
@@ -107,6 +120,9 @@ describe('the worker is replaced once it has been idle after rendering', () => {
     await vi.advanceTimersByTimeAsync(2000);
     expect(started.map((w) => w.ended)).toEqual([true]);
     expect((await helper.render('b')).html).toBe('b by 1');
+    // However often it has had to be started, none is kept waiting.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(started.map((w) => w.ended)).toEqual([true, true]);
   });
 
   it('replaces a failed worker too', async () => {

@@ -9,6 +9,7 @@
 // from one element to another restyles nothing inside them.
 import type { DocumentMarks } from './documentMarks';
 import { setShownDocument } from './documentContent';
+import type { SlicesToCome } from './slicedInsertion';
 
 export const DOCUMENT_CLASS = 'document-body';
 export const SHOWN_CLASS = 'markdown-body';
@@ -25,6 +26,8 @@ export interface KeptDocument {
   marks: DocumentMarks | null;
   /** The theme its diagrams were last drawn in; null when they have not been drawn since it was filled. */
   diagramsTheme: string | null;
+  /** The HTML whose slices are still going in (or paused, while another tab is shown), and those slices. */
+  unfinished: { html: string; slices: SlicesToCome } | null;
 }
 
 export class KeptDocuments {
@@ -44,7 +47,7 @@ export class KeptDocuments {
       holder.append(element);
       // Before everything the container's own component puts in it (pins, menus, messages).
       this.container.prepend(holder);
-      kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null };
+      kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null, unfinished: null };
       this.byFile.set(file, kept);
     }
     if (kept !== this.shown) {

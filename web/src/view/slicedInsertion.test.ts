@@ -1,0 +1,104 @@
+import { describe, expect, it } from 'vitest';
+import { FIRST_SLICE_WEIGHT, insertInSlices, type Frames } from './slicedInsertion';
+
+/** Frames that run only when the test says so. */
+function heldFrames() {
+  const waiting = new Map<number, (time: number) => void>();
+  let next = 1;
+  const frames: Frames = {
+    request: (callback) => {
+      waiting.set(next, callback);
+      return next++;
+    },
+    cancel: (handle) => void waiting.delete(handle),
+  };
+  let time = 0;
+  /** Runs the waiting frame, `after` ms after the one before. */
+  const runOne = (after = 16) => {
+    const [handle, callback] = waiting.entries().next().value ?? [];
+    if (!callback) return false;
+    waiting.delete(handle!);
+    callback((time += after));
+    return true;
+  };
+  return { frames, runOne, pending: () => waiting.size };
+}
+
+/** `count` paragraphs, each of about an eighth of the first slice's weight. */
+function paragraphs(count: number): DocumentFragment {
+  const fragment = document.createDocumentFragment();
+  for (let i = 0; i < count; i += 1) {
+    const p = document.createElement('p');
+    p.textContent = `${i} `.padEnd(FIRST_SLICE_WEIGHT / 8, '.');
+    fragment.append(p);
+  }
+  return fragment;
+}
+
+const numbers = (element: Element) => [...element.children].map((p) => Number.parseInt(p.textContent!, 10));
+const upTo = (n: number) => Array.from({ length: n }, (_, i) => i);
+
+describe('insertInSlices', () => {
+  it.each([
+    { label: 'nothing', count: 0 },
+    { label: 'less than a slice', count: 5 },
+  ])('puts $label in at once, replacing what was there, and leaves nothing for later', ({ count }) => {
+    const element = document.createElement('div');
+    element.innerHTML = '<p>old</p>';
+    const { frames, pending } = heldFrames();
+    let done = 0;
+    expect(insertInSlices(element, paragraphs(count), { frames, done: () => (done += 1) })).toBeNull();
+    expect(numbers(element)).toEqual(upTo(count));
+    expect([pending(), done]).toEqual([0, 0]);
+  });
+
+  it.each([
+    // The first frame has no frame before it to go by; each later slice follows the last frame's cost.
+    { label: 'as large as the one before after frames of the time aimed at', every: 60, sizes: [8, 8, 8, 8, 8] },
+    { label: 'at most twice as large after quick frames', every: 10, sizes: [8, 8, 16, 31, 37] },
+    { label: 'smaller, down to a floor, after slow frames', every: 400, sizes: [8, 8, 4, 4, 4] },
+  ])('puts the first slice in at once and one more per frame, $label, until done', ({ every, sizes }) => {
+    const element = document.createElement('div');
+    element.innerHTML = '<p>old</p>';
+    const { frames, runOne } = heldFrames();
+    let done = 0;
+    const cancel = insertInSlices(element, paragraphs(100), { frames, done: () => (done += 1) });
+    expect(cancel).not.toBeNull();
+    const counts = [element.children.length];
+    while (counts.length < sizes.length && runOne(every)) counts.push(element.children.length);
+    expect(counts.map((n, i) => n - (counts[i - 1] ?? 0))).toEqual(sizes);
+    while (runOne(every));
+    expect(numbers(element)).toEqual(upTo(100));
+    expect(done).toBe(1);
+  });
+
+  it('goes on at once, in ever larger slices, until the first screen is covered, then per frame as from the start', () => {
+    const element = document.createElement('div');
+    const { frames, runOne } = heldFrames();
+    const cancel = insertInSlices(element, paragraphs(50), {
+      frames,
+      coversFirstScreen: () => element.children.length >= 20,
+      done: () => {},
+    });
+    expect(cancel).not.toBeNull();
+    // 8, then 8 and 16 more.
+    expect(element.children).toHaveLength(32);
+    runOne();
+    expect(element.children).toHaveLength(40);
+  });
+
+  it('leaves the rest out while paused, and goes on with it once resumed', () => {
+    const element = document.createElement('div');
+    const { frames, runOne, pending } = heldFrames();
+    let done = 0;
+    const slices = insertInSlices(element, paragraphs(40), { frames, done: () => (done += 1) })!;
+    runOne();
+    slices.pause();
+    expect(pending()).toBe(0);
+    expect(numbers(element)).toEqual(upTo(16));
+    slices.resume();
+    while (runOne());
+    expect(numbers(element)).toEqual(upTo(40));
+    expect(done).toBe(1);
+  });
+});

@@ -1,0 +1,111 @@
+// Puts a long document's content into its element a slice at a time. Moved in at once, a megabyte
+// of HTML is styled and laid out in one frame: seconds in which the window answers nothing. Here
+// what the first screen shows goes in at once, and each further slice in a frame of its own, so
+// that input, timers and page calls are served between them.
+
+/** Content of fewer characters of HTML goes in at once: its one frame is short. */
+export const SLICED_FROM_LENGTH = 50_000;
+
+/** About this many characters of text go in first (each top-level node counts as some more). */
+export const FIRST_SLICE_WEIGHT = 8_000;
+
+/**
+ * Each later slice is sized so that its frame (style, layout and paint of what it adds) takes
+ * about this long, from how long the frame before took: the cost of a character varies tenfold
+ * with the content, the styles and the machine's load.
+ */
+const FRAME_TARGET_MS = 60;
+const MIN_SLICE_WEIGHT = 4_000;
+const MAX_SLICE_WEIGHT = 200_000;
+
+/** What a node without much text (an image, a rule, a diagram's code) costs to lay out, in characters. */
+const NODE_WEIGHT = 50;
+/** A slice grows at most this much over the one before, so that one quick frame cannot overshoot. */
+const MAX_GROWTH = 2;
+
+export interface Frames {
+  /** Calls back before the next frame is drawn, with the time the frame began, in milliseconds. */
+  request(callback: (time: number) => void): number;
+  cancel(handle: number): void;
+}
+
+const animationFrames: Frames = {
+  request: (callback) => requestAnimationFrame(callback),
+  cancel: (handle) => cancelAnimationFrame(handle),
+};
+
+export interface SliceOptions {
+  /**
+   * Whether what is in so far fills the first screen; slices go in at once until it does. A reload
+   * asks for everything down to where the reader was.
+   */
+  coversFirstScreen?: () => boolean;
+  /** Called in the frame that put the last slice in. */
+  done: () => void;
+  frames?: Frames;
+}
+
+/** Takes the fragment's leading top-level nodes, up to about `weight`, at least one. */
+function takeSlice(fragment: DocumentFragment, weight: number): Node[] {
+  const slice: Node[] = [];
+  let taken = 0;
+  for (let node = fragment.firstChild; node && taken < weight; node = node.nextSibling) {
+    slice.push(node);
+    taken += NODE_WEIGHT + (node.textContent?.length ?? 0);
+  }
+  return slice;
+}
+
+/** The slices still to go in; paused, the element holds a leading part of the content. */
+export interface SlicesToCome {
+  pause(): void;
+  /** Goes on, from the next frame, with the slices that were left when it was paused. */
+  resume(): void;
+}
+
+/**
+ * Replaces the element's content by the fragment's: the first slices now, the rest one per frame.
+ * Returns null when everything went in now (`done` is then not called).
+ */
+export function insertInSlices(
+  element: Element,
+  fragment: DocumentFragment,
+  { coversFirstScreen = () => true, done, frames = animationFrames }: SliceOptions,
+): SlicesToCome | null {
+  let weight = FIRST_SLICE_WEIGHT;
+  element.replaceChildren(...takeSlice(fragment, weight));
+  // Each look at the height lays out what came in since the last; doubling keeps those looks few
+  // when a reload has to go far down.
+  for (let more = weight; fragment.firstChild && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
+    element.append(...takeSlice(fragment, more));
+  if (!fragment.firstChild) return null;
+  let frame = 0;
+  let last: number | null = null;
+  let paused = false;
+  const step = (time: number) => {
+    // The time since the frame before is what the slice put in then cost to show.
+    if (last !== null) {
+      const scaled = (weight * FRAME_TARGET_MS) / Math.max(1, time - last);
+      weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
+    }
+    last = time;
+    element.append(...takeSlice(fragment, weight));
+    if (fragment.firstChild) frame = frames.request(step);
+    else done();
+  };
+  frame = frames.request(step);
+  return {
+    pause() {
+      if (paused || !fragment.firstChild) return;
+      paused = true;
+      frames.cancel(frame);
+    },
+    resume() {
+      if (!paused) return;
+      paused = false;
+      // The time away says nothing about what a slice costs.
+      last = null;
+      frame = frames.request(step);
+    },
+  };
+}
