@@ -14,13 +14,14 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { switchTab, typeSearchKey } from '../lib/timed.mjs';
 import { corpusPieces, documentOfSize, loadPageModule } from '../markdown/common.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 // The driven reader is the harness's executable, fixed when the harness loads.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
+// Imported after NERITH_EXE is set: it imports the harness too.
+const { switchTab, typeSearchKey } = await import('../lib/timed.mjs');
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
