@@ -12,7 +12,7 @@ import { DocumentMarks } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
-import { insertInSlices, SLICED_FROM_LENGTH, type SlicesToCome } from '../view/slicedInsertion';
+import { insertInSlices, SLICED_FROM_LENGTH } from '../view/slicedInsertion';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
@@ -96,17 +96,13 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // A long document goes in over several frames (slicedInsertion.ts). Until its last slice is in,
   // the passes that follow new content (references, marks, images, diagrams, the scroll position)
   // wait, so that they run once, on all of it; `fills` counts the fills that ended so that they run then.
-  // `filling` is the shown document's fill while its slices are going in.
-  const filling = useRef<SlicesToCome | null>(null);
   const [fills, setFills] = useState(0);
-  const stopFilling = () => {
-    filling.current?.pause();
-    filling.current = null;
-  };
+  const fillingShown = () => shown.current?.unfinished != null;
+  const pauseFilling = () => shown.current?.unfinished?.slices.pause();
 
   useLayoutEffect(
     () => () => {
-      stopFilling();
+      pauseFilling();
       documents.current?.clear();
       documents.current = null;
     },
@@ -124,7 +120,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     documents.current ??= new KeptDocuments(containerRef.current!);
     // A newer text or another tab: the fill still going in waits; its document, holding a leading
     // part, goes on from there when it is shown again with the same text.
-    stopFilling();
+    pauseFilling();
     const kept = documents.current.show(currentFile);
     shown.current = kept;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
@@ -136,8 +132,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       return;
     }
     if (kept.unfinished?.html === renderedHTML) {
-      filling.current = kept.unfinished.slices;
-      filling.current.resume();
+      kept.unfinished.slices.resume();
       return;
     }
     kept.unfinished = null;
@@ -162,7 +157,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       // shows its top on the way back there.
       coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
       done: () => {
-        filling.current = null;
         kept.unfinished = null;
         contentInPlace(kept, html);
         filled();
@@ -173,7 +167,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     });
     if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
     if (slices) {
-      filling.current = slices;
       kept.unfinished = { html, slices };
       return;
     }
@@ -182,7 +175,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   }, [renderedHTML, currentFile]);
 
   useLayoutEffect(() => {
-    if (filling.current) return;
+    if (fillingShown()) return;
     const kept = shown.current!;
     const element = kept.element;
     const wasReshown = reshown.current;
@@ -227,7 +220,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
 
   useEffect(() => {
-    if (filling.current) return;
+    if (fillingShown()) return;
     void convertImageSources(shownElement()!, currentFile);
   }, [renderedHTML, replacements, currentFile, fills]);
 
@@ -243,7 +236,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // they were once the first pass has drawn them, unless they have scrolled since. A tab shown
   // again in the theme its diagrams were drawn in only finishes drawing what was left pending.
   useEffect(() => {
-    if (filling.current) return;
+    if (fillingShown()) return;
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;

@@ -54,7 +54,10 @@ function classNames(html: string): Set<string> {
   return found;
 }
 
-function missingFaces(fonts: Set<string>): string[] {
+/** The main face and those of the classes `uses` names, each not loaded yet. */
+function missingFaces(uses: (className: string) => boolean): string[] {
+  const fonts = new Set([MAIN_FACE]);
+  for (const { className, font } of mathFaceUses()) if (uses(className)) fonts.add(font);
   return [...fonts].filter((font) => !document.fonts.check(font));
 }
 
@@ -62,9 +65,7 @@ function missingFaces(fonts: Set<string>): string[] {
 export function mathFontsPending(html: string): Promise<void> | null {
   if (typeof document.fonts?.load !== 'function' || !html.includes('class="katex')) return null;
   const classes = classNames(html);
-  const fonts = new Set([MAIN_FACE]);
-  for (const { className, font } of mathFaceUses()) if (classes.has(className)) fonts.add(font);
-  const missing = missingFaces(fonts);
+  const missing = missingFaces((className) => classes.has(className));
   if (missing.length === 0) return null;
   const loads = Promise.all(missing.map((font) => document.fonts.load(font).catch(() => [])));
   const timeout = new Promise((resolve) => setTimeout(resolve, MATH_FONT_WAIT_MS));
@@ -83,9 +84,7 @@ const EVERY_FORMULA_CLASSES = new Set(['mathnormal']);
  */
 export function preloadMathFonts(markdown: string): void {
   if (typeof document.fonts?.load !== 'function' || !markdown.includes('$')) return;
-  const fonts = new Set([MAIN_FACE]);
-  for (const { className, font } of mathFaceUses()) if (EVERY_FORMULA_CLASSES.has(className)) fonts.add(font);
-  for (const font of missingFaces(fonts)) void document.fonts.load(font).catch(() => []);
+  for (const font of missingFaces((className) => EVERY_FORMULA_CLASSES.has(className))) void document.fonts.load(font).catch(() => []);
 }
 
 export interface ShownDocument {
