@@ -4,7 +4,8 @@
 //           to the screen's last significant change (document painted, screen settled) and to CPU
 //           idle, the CPU time used until then and the process tree's PSS (probe.py), medians;
 //   interaction (profile build, same optimisation with automation, driven through WebDriver):
-//           how long page calls and the page's own timers wait while the 1 MB document renders,
+//           how long page calls and the page's own timers wait while the 1 MB document renders
+//           (until its content is in place, and on until its diagram is drawn),
 //           a tab switch back to the rendered 1 MB tab, and each search key over it.
 // Usage: node bench/launch/launch.mjs [--reps N] [--only launch|interaction] [--doc NAME-PART]
 // Needs build/release/nerith and build/profile/nerith (bench/run.sh builds both; NERITH_RELEASE_EXE
@@ -148,7 +149,14 @@ async function benchInteraction(docs) {
   const [small, large] = docs;
   const s = await launch({ home });
   try {
-    const rendered = () => s.run(() => (document.querySelector('.markdown-body')?.innerHTML.length ?? 0) > 500000);
+    // Content in place, then drawn: the passes that follow the content (file references, images,
+    // diagrams) end with the document's one diagram drawn.
+    const progress = () =>
+      s.run(() => {
+        const body = document.querySelector('.markdown-body');
+        const content = (body?.innerHTML.length ?? 0) > 500000;
+        return { content, drawn: content && !body.querySelector('code.language-mermaid') && !!body.querySelector('.mermaid-diagram svg') };
+      });
     await s.run(() => {
       window.__stall = { max: 0, last: performance.now() };
       setInterval(() => {
@@ -165,21 +173,29 @@ async function benchInteraction(docs) {
     await s.run(() => {
       window.__stall.max = 0;
     });
-    const calls = [];
+    const calls = { content: [], drawn: [] };
+    let contentMs = null;
+    let contentStall = null;
     const started = Date.now();
     const handOver = runDirect([large.path], { home });
     for (;;) {
       const t = Date.now();
-      const done = await rendered().catch(() => false);
-      calls.push(Date.now() - t);
-      if (done || Date.now() - started > 120000) break;
+      const now = await progress().catch(() => ({ content: false, drawn: false }));
+      (contentMs === null ? calls.content : calls.drawn).push(Date.now() - t);
+      if (now.content && contentMs === null) {
+        contentMs = Date.now() - started;
+        contentStall = await s.run(() => window.__stall.max);
+      }
+      if (now.drawn || Date.now() - started > 120000) break;
     }
-    const renderMs = Date.now() - started;
+    const drawnMs = Date.now() - started;
     await handOver;
     const stall = await s.run(() => window.__stall.max);
-    console.log(`\nwhile the 1 MB document renders (${renderMs} ms from the hand-over to its content in place):`);
-    console.log(`  page calls answered: ${calls.length}, median ${median(calls)} ms, longest ${Math.max(...calls)} ms`);
-    console.log(`  longest wait of the page's 10 ms timer: ${stall.toFixed(0)} ms`);
+    const all = [...calls.content, ...calls.drawn];
+    console.log(`\nwhile the 1 MB document renders (from the hand-over: content in place ${contentMs} ms, its diagram drawn ${drawnMs} ms):`);
+    console.log(`  until content in place: page calls ${calls.content.length}, longest ${Math.max(...calls.content)} ms; longest wait of the page's 10 ms timer ${contentStall.toFixed(0)} ms`);
+    console.log(`  until the diagram is drawn: page calls answered ${all.length}, median ${median(all)} ms, longest ${Math.max(...all)} ms`);
+    console.log(`  longest wait of the page's 10 ms timer until the diagram is drawn: ${stall.toFixed(0)} ms`);
 
     // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
     const LARGE = 500000;
