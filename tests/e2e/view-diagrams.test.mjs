@@ -58,6 +58,18 @@ function noteScriptsThatRun(s) {
 
 const scriptsRun = (s) => s.run(() => [...window.__scriptsRun]);
 
+// Mermaid draws in a frame of its own, whose realm the notes above do not reach: the frame and
+// the API it holds tell that Mermaid was fetched.
+const mermaidFrame = (s) =>
+  s.run(() => {
+    const frame = document.querySelector('iframe.mermaid-measuring-frame');
+    if (!frame) return null;
+    return {
+      loaded: !!frame.contentWindow.nerithMermaid,
+      leftovers: frame.contentDocument.querySelectorAll('[id^="dmermaid-"], [id^="mermaid-"]').length,
+    };
+  });
+
 // Starts a reader, lets the page note its scripts, then hands it the file as a later launch would.
 async function launchThenOpen(home, file) {
   const s = await launch({ home });
@@ -91,8 +103,9 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
   assert.equal(await s.run(() => document.querySelectorAll('.vega-chart .mark-rect path').length), 3);
   assert.match(await s.run(() => document.querySelector('pre.vega-error').textContent), /\nInvalid JSON: /);
   assert.equal(await s.run(() => document.querySelectorAll('[id^="dmermaid-"]').length), 0);
+  // Nothing Mermaid drew, the failed diagram's error drawing included, stays behind in its frame.
+  assert.deepEqual(await mermaidFrame(s), { loaded: true, leftovers: 0 });
   const ran = await scriptsRun(s);
-  assert.ok(ran.some((name) => name.startsWith('mermaid.core-')), `scripts run: ${ran}`);
   assert.ok(ran.some((name) => name.startsWith('embed-')), `scripts run: ${ran}`);
 
   await click(s, 'button[aria-haspopup="menu"]');
@@ -115,6 +128,7 @@ test('a document without diagrams fetches neither library', async (t) => {
   const ran = await scriptsRun(s);
   assert.ok(ran.some((name) => name.startsWith('index-')), `the page script itself is seen: ${ran}`);
   assert.deepEqual(ran.filter((name) => /mermaid|embed/.test(name)), []);
+  assert.equal(await mermaidFrame(s), null);
 });
 
 test('the reader stays where they were when a document with diagrams reloads or the theme changes', async (t) => {

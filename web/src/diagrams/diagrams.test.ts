@@ -12,6 +12,12 @@ vi.mock('vega-embed', async (importOriginal) => {
   loads.vega += 1;
   return importOriginal();
 });
+// jsdom runs no module in a frame's realm: Mermaid is loaded here and draws in this document.
+vi.mock('./frame', () => ({
+  loadMermaidInFrame: async () => (await import('mermaid')).default,
+  matchMeasuringFrame: async () => {},
+  measuringDocument: () => document,
+}));
 
 beforeAll(() => {
   const box = { x: 0, y: 0, width: 48, height: 18 };

@@ -1,8 +1,9 @@
-// Mermaid diagrams. The library is large, so it is fetched as a module of its own on the first
-// document that has a diagram, and kept for the page's life (a failed fetch included).
+// Mermaid diagrams. The library is large, so it is fetched, into the measuring frame (frame.ts), on
+// the first document that has a diagram, and kept for the page's life (a failed fetch included).
 import type { Mermaid } from 'mermaid';
 import { isDarkTheme } from '../state';
 import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
+import { loadMermaidInFrame, matchMeasuringFrame, measuringDocument } from './frame';
 
 const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
 
@@ -22,11 +23,12 @@ function initialise(api: Mermaid, themeId: string): void {
 
 /** Mermaid's API, initialised for the theme id (again whenever the id differs from the last). */
 export async function loadMermaid(themeId: string): Promise<Mermaid> {
-  loading ??= import('mermaid').then((module) => {
-    initialise(module.default, themeId);
-    return module.default;
+  loading ??= loadMermaidInFrame().then((api) => {
+    initialise(api, themeId);
+    return api;
   });
   const api = await loading;
+  await matchMeasuringFrame();
   if (initialisedFor !== themeId) initialise(api, themeId);
   return api;
 }
@@ -61,9 +63,9 @@ export async function renderMermaidDiagrams(
         target.replaceWith(div);
         bindFunctions?.(div);
       } catch (failure) {
-        // On a syntax error Mermaid leaves its own error drawing in the page body; the error
+        // On a syntax error Mermaid leaves its own error drawing in the frame's body; the error
         // block below is what the reader sees instead.
-        document.getElementById(`d${id}`)?.remove();
+        measuringDocument()?.getElementById(`d${id}`)?.remove();
         if (isCancelled() || !target.isConnected) return;
         target.replaceWith(
           errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source),

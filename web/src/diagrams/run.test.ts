@@ -2,6 +2,13 @@
 // libraries whose drawings the test holds back or lets through at will.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+// jsdom runs no module in a frame's realm: Mermaid is loaded here and draws in this document.
+vi.mock('./frame', () => ({
+  loadMermaidInFrame: async () => (await import('mermaid')).default,
+  matchMeasuringFrame: async () => {},
+  measuringDocument: () => document,
+}));
+
 type Diagrams = typeof import('.');
 
 interface Deferred<T> {
