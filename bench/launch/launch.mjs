@@ -150,13 +150,14 @@ async function benchInteraction(docs) {
   const s = await launch({ home });
   try {
     // Content in place, then drawn: the passes that follow the content (file references, images,
-    // diagrams) end with the document's one diagram drawn.
-    const progress = () =>
-      s.run(() => {
+    // diagrams) end with the document's one diagram drawn. Once the content is known to be in, it
+    // is not serialised again on each call.
+    const progress = (contentIn) =>
+      s.run((known) => {
         const body = document.querySelector('.markdown-body');
-        const content = (body?.innerHTML.length ?? 0) > 500000;
+        const content = known || (body?.innerHTML.length ?? 0) > 500000;
         return { content, drawn: content && !body.querySelector('code.language-mermaid') && !!body.querySelector('.mermaid-diagram svg') };
-      });
+      }, contentIn);
     await s.run(() => {
       window.__stall = { max: 0, last: performance.now() };
       setInterval(() => {
@@ -180,7 +181,7 @@ async function benchInteraction(docs) {
     const handOver = runDirect([large.path], { home });
     for (;;) {
       const t = Date.now();
-      const now = await progress().catch(() => ({ content: false, drawn: false }));
+      const now = await progress(contentMs !== null).catch(() => ({ content: false, drawn: false }));
       (contentMs === null ? calls.content : calls.drawn).push(Date.now() - t);
       if (now.content && contentMs === null) {
         contentMs = Date.now() - started;
