@@ -189,6 +189,10 @@ async function benchInteraction(docs) {
       }
       if (now.drawn || Date.now() - started > 120000) break;
     }
+    // The window ends with the frame that shows the diagram: what its placing costs comes then.
+    const t = Date.now();
+    await s.run(() => new Promise((painted) => requestAnimationFrame(() => setTimeout(painted, 0))));
+    calls.drawn.push(Date.now() - t);
     const drawnMs = Date.now() - started;
     await handOver;
     const stall = await s.run(() => window.__stall.max);
