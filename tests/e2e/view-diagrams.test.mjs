@@ -164,10 +164,30 @@ test('the reader stays where they were when a document with diagrams reloads or 
     return now.version === 'Version 2.' && now.svgs === 10 && now.scrollTop === atEnd.scrollTop && now;
   }, { what: 'the reloaded document drawn at the same place' });
 
+  // Every style sheet that comes into the page's document or leaves it restyles all of it: while
+  // the diagrams are drawn again, the only ones that come and go are the drawings' own.
+  await s.run(() => {
+    window.__sheetsMoved = 0;
+    const count = (nodes) => {
+      for (const node of nodes) {
+        if (node.nodeType !== 1 || node.classList.contains('mermaid-diagram')) continue;
+        if (node.matches('style') || node.querySelector('style')) window.__sheetsMoved += 1;
+      }
+    };
+    window.__sheetsSeen = (records) => {
+      for (const record of records) {
+        count(record.addedNodes);
+        count(record.removedNodes);
+      }
+    };
+    window.__sheetsObserver = new MutationObserver(window.__sheetsSeen);
+    window.__sheetsObserver.observe(document, { childList: true, subtree: true });
+  });
   await click(s, 'button[aria-haspopup="menu"]');
   await click(s, '[role="menu"] [role="menuitem"]:first-child');
   await waitFor(async () => {
     const now = await state();
     return now.diagramId !== reloaded.diagramId && now.svgs === 10 && now.pending === 0 && now.scrollTop === atEnd.scrollTop;
   }, { what: 'the light redraw at the same place' });
+  assert.equal(await s.run(() => (window.__sheetsSeen(window.__sheetsObserver.takeRecords()), window.__sheetsMoved)), 0);
 });
