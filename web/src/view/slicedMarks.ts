@@ -45,6 +45,8 @@ export function scrollerGeometry(scroller: Element): MarksGeometry {
       return { top: Math.max(0, top), bottom: Math.min(scroller.ownerDocument.defaultView?.innerHeight ?? 0, bottom) };
     },
     place: (first, last) => {
+      // A text the diagram pass took out of the document is nowhere.
+      if (!first.isConnected || !last.isConnected) return null;
       range.setStartBefore(first);
       range.setEndAfter(last);
       const rect = range.getBoundingClientRect();
