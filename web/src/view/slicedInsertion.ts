@@ -23,15 +23,6 @@ const NODE_WEIGHT = 50;
 /** A slice grows at most this much over the one before, so that one quick frame cannot overshoot. */
 const MAX_GROWTH = 2;
 
-/**
- * The size of the next slice after a frame of `frameMs` that showed one of `size`: as much as
- * fills `targetMs`, between `min` and `max`, growing at most MAX_GROWTH times.
- */
-export function nextSliceSize(size: number, frameMs: number, targetMs: number, min: number, max: number): number {
-  const scaled = (size * targetMs) / Math.max(1, frameMs);
-  return Math.round(Math.min(max, size * MAX_GROWTH, Math.max(min, scaled)));
-}
-
 export interface Frames {
   /** Calls back before the next frame is drawn, with the time the frame began, in milliseconds. */
   request(callback: (time: number) => void): number;
@@ -93,7 +84,10 @@ export function insertInSlices(
   let paused = false;
   const step = (time: number) => {
     // The time since the frame before is what the slice put in then cost to show.
-    if (last !== null) weight = nextSliceSize(weight, time - last, FRAME_TARGET_MS, MIN_SLICE_WEIGHT, MAX_SLICE_WEIGHT);
+    if (last !== null) {
+      const scaled = (weight * FRAME_TARGET_MS) / Math.max(1, time - last);
+      weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
+    }
     last = time;
     element.append(...takeSlice(fragment, weight));
     if (fragment.firstChild) frame = frames.request(step);

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import { DocumentMarks } from './documentMarks';
 import { applySearchMarks, matchUpdates } from './searchMarks';
-import { showMarks, type MarksInProgress } from './slicedMarks';
+import { showMarks, sliceSizer, type MarksInProgress } from './slicedMarks';
 import { heldFrames } from './testing/heldFrames';
 import { stackedGeometry } from './testing/stackedGeometry';
 import { dump, fixtures, parsed, STEPS } from './testing/typedSteps';
@@ -104,16 +104,34 @@ describe('showMarks', () => {
     expect(dump(doc.root)).toBe(dump(parsed(applySearchMarks(doc.html, 'cat 9', false, 3).html)));
   });
 
-  it('sizes each later slice from the frame before', () => {
+  it.each([
+    // Frames that cost per piece only: as many pieces as fill the time aimed at.
+    { label: 'fill the frame aimed at', fixed: 0, perPiece: 0.25, settles: 200 },
+    { label: 'fill the frame left after its fixed part', fixed: 20, perPiece: 0.25, settles: 120 },
+    // A fixed part past the time aimed at: frames of twice that part, not slices shrunk to nothing.
+    { label: 'cost twice a fixed part too long for the frame', fixed: 150, perPiece: 0.5, settles: 300 },
+  ])('sizes the slices from the frames before: they $label', ({ fixed, perPiece, settles }) => {
+    const sizer = sliceSizer();
+    const sizes = [sizer.size];
+    for (let i = 0; i < 20; i += 1) {
+      sizer.took(sizes.at(-1)!, fixed + perPiece * sizes.at(-1)!);
+      sizes.push(sizer.size);
+    }
+    expect(sizes[0]).toBe(100);
+    // Never more than twice the slice before on the way.
+    sizes.slice(1).forEach((size, i) => expect(size).toBeLessThanOrEqual(2 * sizes[i]));
+    for (const size of sizes.slice(-5)) expect(Math.abs(size - settles)).toBeLessThanOrEqual(settles * 0.05);
+  });
+
+  it('puts the slices in as sized, a frame each', () => {
     const doc = longDocument(3000);
     doc.type('cat', 1);
     const counts = [markedParagraphs(doc.root).length];
-    for (const after of [50, 50, 25, 25, 200]) {
-      doc.runOne(after);
+    for (let i = 0; i < 3; i += 1) {
+      doc.runOne(50);
       counts.push(markedParagraphs(doc.root).length);
     }
-    // The first later slice has nothing to go by; a frame of half the time aimed at doubles the next.
-    expect(counts.map((n, i) => n - (counts[i - 1] ?? 0)).slice(1)).toEqual([100, 100, 200, 400, 100]);
+    expect(counts.map((n, i) => n - (counts[i - 1] ?? 0)).slice(1)).toEqual([100, 100, 100]);
   });
 
   it('puts a few changes in at once', () => {

@@ -5,15 +5,18 @@
 // those below the view first. Those above go in while nothing scrolls, the view moved by what
 // they add so that what the reader sees stays where it is.
 import type { DocumentMarks, MarksApplied } from './documentMarks';
-import { animationFrames, nextSliceSize, type Frames } from './slicedInsertion';
+import { animationFrames, type Frames } from './slicedInsertion';
 
 /** Up to this many changed pieces go in at once: their one frame is short. */
 export const ALL_AT_ONCE_CHANGES = 300;
 
-/** Each later slice is sized so that its frame takes about this long, from the frame before. */
+/** Each later slice is sized so that its frame takes about this long, from the frames before. */
 const FRAME_TARGET_MS = 50;
 const FIRST_SLICE = 100;
 const MIN_SLICE = 20;
+const MAX_GROWTH = 2;
+/** The frames the cost of a frame is estimated from. */
+const FRAMES_FITTED = 6;
 /**
  * The scroll to the current match begins in the frame after the key, and may first move the view
  * a frame later still: until then pieces are taken as during a scroll.
@@ -55,6 +58,53 @@ export function scrollerGeometry(scroller: Element): MarksGeometry {
     scrollTop: () => scroller.scrollTop,
     scrollBy: (delta) => {
       scroller.scrollTop += delta;
+    },
+  };
+}
+
+/** The cost of a frame as a fixed part and a part per piece, fitted to the frames seen; null when they do not tell. */
+function fitCost(frames: [number, number][]): { fixed: number; perPiece: number } | null {
+  const sizes = frames.map(([n]) => n);
+  // Slices of about one size cannot tell the fixed part from the rest.
+  if (Math.max(...sizes) < 1.2 * Math.min(...sizes)) return null;
+  const meanN = sizes.reduce((a, b) => a + b, 0) / frames.length;
+  const meanT = frames.reduce((a, [, t]) => a + t, 0) / frames.length;
+  let spread = 0;
+  let together = 0;
+  for (const [n, t] of frames) {
+    spread += (n - meanN) ** 2;
+    together += (n - meanN) * (t - meanT);
+  }
+  const perPiece = together / spread;
+  const fixed = meanT - perPiece * meanN;
+  return perPiece > 0 && fixed >= 0 ? { fixed, perPiece } : null;
+}
+
+/**
+ * Sizes the slices from the frames they took. Any change at all costs a frame a fixed part (the
+ * document around the changed paragraphs is laid out again), which on a long document or a busy
+ * machine can pass the time aimed at: slices then cost twice that part, so that the marks take at
+ * most about twice as long to go in as in one frame, rather than shrinking to nothing.
+ */
+export function sliceSizer(first = FIRST_SLICE) {
+  const frames: [number, number][] = [];
+  let fit: { fixed: number; perPiece: number } | null = null;
+  let size = first;
+  return {
+    get size() {
+      return size;
+    },
+    /** The frame that put in `pieces` took `ms`. */
+    took(pieces: number, ms: number): void {
+      frames.push([pieces, Math.max(1, ms)]);
+      if (frames.length > FRAMES_FITTED) frames.shift();
+      fit = fitCost(frames) ?? fit;
+      let next = (pieces * FRAME_TARGET_MS) / Math.max(1, ms);
+      if (fit) {
+        const { fixed, perPiece } = fit;
+        next = fixed >= FRAME_TARGET_MS / 2 ? fixed / perPiece : (FRAME_TARGET_MS - fixed) / perPiece;
+      }
+      size = Math.round(Math.max(MIN_SLICE, Math.min(pieces * MAX_GROWTH, next)));
     },
   };
 }
@@ -148,13 +198,14 @@ export function showMarks(
   const pending = changes.filter((i) => !now.has(i));
   if (pending.length === 0) return { count, changed, stop: () => {} };
 
-  let size = FIRST_SLICE;
-  let last: number | null = null;
+  const sizer = sliceSizer();
+  let last: { time: number; pieces: number } | null = null;
   let framesSinceKey = 0;
   let scrollTop = g.scrollTop();
   let frame = 0;
   const step = (time: number) => {
-    if (last !== null) size = nextSliceSize(size, time - last, FRAME_TARGET_MS, MIN_SLICE, Infinity);
+    if (last !== null) sizer.took(last.pieces, time - last.time);
+    const size = sizer.size;
     framesSinceKey += 1;
     const top = g.scrollTop();
     const scrolling = top !== scrollTop || framesSinceKey <= SCROLL_START_FRAMES;
@@ -177,7 +228,7 @@ export function showMarks(
     if (to > from) {
       updateKeeping(pending.splice(from, to - from), view);
       scrollTop = g.scrollTop();
-      last = time;
+      last = { time, pieces: to - from };
     } else {
       last = null;
     }
