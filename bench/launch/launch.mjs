@@ -21,7 +21,7 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
 // Imported after NERITH_EXE is set: it imports the harness too.
-const { switchTab, typeSearchKey } = await import('../lib/timed.mjs');
+const { settledMarks, switchTab, typeSearchKey } = await import('../lib/timed.mjs');
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -193,7 +193,11 @@ async function benchInteraction(docs) {
     // Search keys: from the input event to the frame after the counter and the marks on screen are
     // in, and to the frame after all marks are.
     const { applySearchMarks } = await loadPageModule('src/view/searchMarks.ts');
-    const type = (value) => typeSearchKey(s, value, applySearchMarks(large.html, value, false, 0).count);
+    const count = (value) => applySearchMarks(large.html, value, false, 0).count;
+    const keys = Array.from({ length: SEARCH_QUERY.length + 1 }, (_, i) => SEARCH_QUERY.slice(0, i));
+    const marks = new Map();
+    for (const key of keys) marks.set(key, await settledMarks(s, key, count(key)));
+    const type = (value) => typeSearchKey(s, value, count(value), marks.get(value));
     const samples = [];
     for (let run = 0; run < REPS; run += 1) {
       await type('');

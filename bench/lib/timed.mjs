@@ -50,9 +50,11 @@ async function timed(session, act, finished, arg, shown) {
 /**
  * One key in the find box, `count` being the number of matches the rendered HTML holds for `text`:
  * `shownMs` from the input event until the counter reads 1/`count` (0/0 for none) with the first
- * match marked (the marks on screen go in with it), `ms` until all `count` marks are in as well.
+ * match marked (the marks on screen go in with it), `ms` until the document holds `marks` marks as
+ * well (null: the counter alone). Marks in diagram sources go with them, so the document can hold
+ * fewer than `count`: `settledMarks` tells how many.
  */
-export async function typeSearchKey(session, text, count) {
+export async function typeSearchKey(session, text, count, marks = null) {
   await session.run(async () => {
     if (document.querySelector('.search-bar input')) return;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
@@ -66,13 +68,26 @@ export async function typeSearchKey(session, text, count) {
     `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
      const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
      const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
-     return counter === wanted && marks === value.count && { marks, counter };`,
-    { text, count },
+     return counter === wanted && (value.marks === null || marks === value.marks) && { marks, counter };`,
+    { text, count, marks },
     `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
      const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
      const first = value.count === 0 || document.querySelector('.markdown-body mark[data-search="1"]');
      return counter === wanted && first;`,
   );
+}
+
+/** Types `text` untimed; the number of marks the document holds once they stop changing. */
+export async function settledMarks(session, text, count) {
+  await typeSearchKey(session, text, count);
+  let last = -1;
+  for (let same = 0; same < 5; ) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await session.run(() => document.querySelectorAll('.markdown-body mark[data-search]').length);
+    same = now === last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
 }
 
 /** A click on the tab at `index` until the document element holds more (or less) than `length` characters. */
