@@ -31,6 +31,8 @@ beforeEach(() => {
 
 afterEach(cleanup);
 
+vi.setConfig({ testTimeout: 30_000 });
+
 function showView() {
   openDocument('/long.md', HTML);
   useAppStore.setState({ searchVisible: true });

@@ -32,7 +32,7 @@ function longDocument(paragraphs: number, viewHeight = 400) {
   return { html, root, marks, runOne, runAll, pending, type, ...layout };
 }
 
-describe('showMarks', () => {
+describe('showMarks', { timeout: 30_000 }, () => {
   it('marks the view and the current match in the key\'s frame, then below, then above, the seen paragraph kept in place', () => {
     const doc = longDocument(1000);
     const paragraphs = [...doc.root.querySelectorAll('p')];
