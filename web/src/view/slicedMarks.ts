@@ -167,8 +167,9 @@ export function showMarks(
 
   // Changes the pieces keeping the first piece seen where it is, when some of them lie above it.
   const updateKeeping = (pieces: number[], view: Band) => {
+    if (pieces.length === 0) return;
     const anchor = search((k) => k, marks.pieceCount, (b) => b.bottom < view.top);
-    if (pieces.length === 0 || anchor >= marks.pieceCount || pieces[0] >= anchor) {
+    if (anchor >= marks.pieceCount || pieces[0] >= anchor) {
       marks.update(pieces);
       return;
     }
