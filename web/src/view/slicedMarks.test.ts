@@ -107,9 +107,10 @@ describe('showMarks', { timeout: 30_000 }, () => {
   it.each([
     // Frames that cost per piece only: as many pieces as fill the time aimed at.
     { label: 'fill the frame aimed at', fixed: 0, perPiece: 0.25, settles: 200 },
-    { label: 'fill the frame left after its fixed part', fixed: 20, perPiece: 0.25, settles: 120 },
-    // A fixed part past the time aimed at: frames of twice that part, not slices shrunk to nothing.
-    { label: 'cost twice a fixed part too long for the frame', fixed: 150, perPiece: 0.5, settles: 300 },
+    { label: 'fill the frame left after its fixed part', fixed: 10, perPiece: 0.25, settles: 160 },
+    // A fixed part past a third of the time aimed at: frames of three times that part, not slices
+    // shrunk to nothing.
+    { label: 'cost three times a fixed part too long for the frame', fixed: 150, perPiece: 0.5, settles: 600 },
   ])('sizes the slices from the frames before: they $label', ({ fixed, perPiece, settles }) => {
     const sizer = sliceSizer();
     const sizes = [sizer.size];

@@ -83,8 +83,9 @@ function fitCost(frames: [number, number][]): { fixed: number; perPiece: number 
 /**
  * Sizes the slices from the frames they took. Any change at all costs a frame a fixed part (the
  * document around the changed paragraphs is laid out again), which on a long document or a busy
- * machine can pass the time aimed at: slices then cost twice that part, so that the marks take at
- * most about twice as long to go in as in one frame, rather than shrinking to nothing.
+ * machine can pass the time aimed at: slices then cost at least three times that part, so that the
+ * marks take at most about half as long again to go in as in one frame, rather than shrinking to
+ * nothing.
  */
 export function sliceSizer(first = FIRST_SLICE) {
   const frames: [number, number][] = [];
@@ -100,10 +101,7 @@ export function sliceSizer(first = FIRST_SLICE) {
       if (frames.length > FRAMES_FITTED) frames.shift();
       fit = fitCost(frames) ?? fit;
       let next = (pieces * FRAME_TARGET_MS) / Math.max(1, ms);
-      if (fit) {
-        const { fixed, perPiece } = fit;
-        next = fixed >= FRAME_TARGET_MS / 2 ? fixed / perPiece : (FRAME_TARGET_MS - fixed) / perPiece;
-      }
+      if (fit) next = Math.max(FRAME_TARGET_MS - fit.fixed, 2 * fit.fixed) / fit.perPiece;
       size = Math.round(Math.max(MIN_SLICE, Math.min(pieces * MAX_GROWTH, next)));
     },
   };
