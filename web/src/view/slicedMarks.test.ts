@@ -42,10 +42,10 @@ describe('showMarks', { timeout: 30_000 }, () => {
     const shown = doc.type('cat', 1);
     expect([shown.count, shown.changed]).toEqual([1000, true]);
 
-    // A paragraph and its line feed take 30 px: the 400 px view and half a screen below it hold 20
-    // paragraphs; a screen either side of the first match holds the first 14.
+    // A paragraph and its line feed take 30 px: the 400 px view holds 14 paragraphs, and the
+    // screen centred on the first match the first 7.
     const first = markedParagraphs(doc.root);
-    expect(first).toEqual([...Array.from({ length: 14 }, (_, i) => i), ...Array.from({ length: 20 }, (_, i) => 500 + i)]);
+    expect(first).toEqual([...Array.from({ length: 7 }, (_, i) => i), ...Array.from({ length: 14 }, (_, i) => 500 + i)]);
     expect(doc.root.querySelector('mark[data-search="1"]')!.getAttribute('style')).toContain('#f97316');
     // The marks put in above moved the view down with the content.
     expect(doc.at(seen).top).toBe(0);
@@ -61,10 +61,10 @@ describe('showMarks', { timeout: 30_000 }, () => {
     // Below the view first, in document order; then above it, nearest first.
     const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
     const flat = added.flat();
-    expect(flat.slice(0, 480)).toEqual(range(520, 1000));
+    expect(flat.slice(0, 486)).toEqual(range(514, 1000));
     const above = added.filter((slice) => slice[0] < 500);
     expect(above.map((slice) => slice.at(-1)! + 1)).toEqual(above.map((_, k) => (k === 0 ? 500 : above[k - 1][0])));
-    expect(above.flat().sort((x, y) => x - y)).toEqual(range(14, 500));
+    expect(above.flat().sort((x, y) => x - y)).toEqual(range(7, 500));
     expect(markedParagraphs(doc.root)).toEqual(range(0, 1000));
     expect(dump(doc.root)).toBe(dump(parsed(applySearchMarks(doc.html, 'cat', false, 1).html)));
   });

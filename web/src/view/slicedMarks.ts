@@ -177,19 +177,19 @@ export function showMarks(
     if (before && after && after.top !== before.top) g.scrollBy(after.top - before.top);
   };
 
-  // The key's own frame: the view and half a screen below, and a screen either side of the current match.
+  // The key's own frame: the view, and the screen the scroll to the current match will show.
   const screen = view.bottom - view.top;
   const now = new Set<number>();
   const take = (from: number, to: number) => {
     for (let k = from; k < to; k += 1) now.add(changes[k]);
   };
-  take(firstReaching(changes, view.top), firstBelow(changes, view.bottom + screen / 2));
+  take(firstReaching(changes, view.top), firstBelow(changes, view.bottom));
   const currentPiece = current >= 1 ? marks.pieceOfMatch(current) : -1;
   if (currentPiece >= 0) {
     const band = g.place(...marks.nodesOf(currentPiece));
     if (band) {
       const middle = (band.top + band.bottom) / 2;
-      take(firstReaching(changes, middle - screen), firstBelow(changes, middle + screen));
+      take(firstReaching(changes, middle - screen / 2), firstBelow(changes, middle + screen / 2));
     }
     now.add(currentPiece);
   }
