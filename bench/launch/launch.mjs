@@ -22,7 +22,7 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
 // Imported after NERITH_EXE is set: it imports the harness too.
-const { switchTab, typeSearchKey } = await import('../lib/timed.mjs');
+const { settledMarks, switchTab, typeSearchKey } = await import('../lib/timed.mjs');
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -211,9 +211,14 @@ async function benchInteraction(docs) {
     }
     console.log(`  tab switch to the rendered 1 MB tab: median ${median(switches).toFixed(0)} ms (${switches.map((x) => x.toFixed(0)).join(', ')})`);
 
-    // Search keys: from the input event until the counter and the marks agree, and the frame after.
+    // Search keys: from the input event to the frame after the counter and the marks on screen are
+    // in, and to the frame after all marks are.
     const { applySearchMarks } = await loadPageModule('src/view/searchMarks.ts');
-    const type = (value) => typeSearchKey(s, value, applySearchMarks(large.html, value, false, 0).count);
+    const count = (value) => applySearchMarks(large.html, value, false, 0).count;
+    const keys = Array.from({ length: SEARCH_QUERY.length + 1 }, (_, i) => SEARCH_QUERY.slice(0, i));
+    const marks = new Map();
+    for (const key of keys) marks.set(key, await settledMarks(s, key, count(key)));
+    const type = (value) => typeSearchKey(s, value, count(value), marks.get(value));
     const samples = [];
     for (let run = 0; run < REPS; run += 1) {
       await type('');
@@ -222,11 +227,18 @@ async function benchInteraction(docs) {
       samples.push(times);
     }
     await type('');
-    console.log(`  search keys over the 1 MB document, median of ${REPS} ms per key (key to marks and count painted):`);
+    console.log(`  search keys over the 1 MB document, median of ${REPS} ms per key:`);
+    console.log(`${''.padEnd(16)} ${'marks in view'.padStart(14)} ${'all marks in'.padStart(13)}  (key to counter and marks painted)`);
     for (let i = 0; i < SEARCH_QUERY.length; i += 1) {
+      const shown = median(samples.map((run) => run[i].shownMs));
       const ms = median(samples.map((run) => run[i].ms));
       const { marks, counter } = samples[0][i];
-      console.log(`    "${SEARCH_QUERY.slice(0, i + 1)}"`.padEnd(16), `${ms.toFixed(0)} ms`.padStart(9), `${marks} marks, counter ${counter}`.padStart(30));
+      console.log(
+        `    "${SEARCH_QUERY.slice(0, i + 1)}"`.padEnd(16),
+        `${shown.toFixed(0)} ms`.padStart(14),
+        `${ms.toFixed(0)} ms`.padStart(13),
+        `${marks} marks, counter ${counter}`.padStart(30),
+      );
     }
   } finally {
     await s.close();

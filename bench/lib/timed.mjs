@@ -5,44 +5,56 @@ import { waitFor } from '../../tests/e2e/lib/harness.mjs';
 
 const TIMEOUT_MS = 600000;
 
-// In the page: `start()` acts; `finished()` tells when the screen shows its result. The time runs
-// from the action to the frame after the one in which it was first seen finished.
-function startTimed(session, act, finished, arg) {
+// In the page: `start()` acts; `finished()` tells when the screen shows its result, `shown()` (if
+// given) when it shows its first part. The time runs from the action to the frame after the one in
+// which it was first seen finished; the first part's, to the beginning of the frame after the one
+// in which it was first seen (whatever goes on in that frame, the one before has been drawn).
+function startTimed(session, act, finished, arg, shown = 'return false;') {
   return session.run(
-    (actSource, finishedSource, value) => {
+    (actSource, finishedSource, shownSource, value) => {
       const actNow = new Function('value', actSource);
       const isFinished = new Function('value', finishedSource);
+      const isShown = new Function('value', shownSource);
       window.__timed = { done: false };
       const start = performance.now();
       actNow(value);
-      const check = () => {
+      let shownMs = null;
+      let shownSeen = false;
+      const check = (time) => {
+        if (shownSeen && shownMs === null) shownMs = time - start;
+        shownSeen ||= Boolean(isShown(value));
         const result = isFinished(value);
         if (!result) return requestAnimationFrame(check);
-        requestAnimationFrame(() =>
-          setTimeout(() => (window.__timed = { done: true, ms: performance.now() - start, ...result }), 0),
-        );
+        requestAnimationFrame((next) => {
+          shownMs ??= next - start;
+          setTimeout(() => (window.__timed = { done: true, ms: performance.now() - start, shownMs, ...result }), 0);
+        });
       };
       requestAnimationFrame(check);
       return true;
     },
     act,
     finished,
+    shown,
     arg,
   );
 }
 
-async function timed(session, act, finished, arg) {
-  await startTimed(session, act, finished, arg);
+async function timed(session, act, finished, arg, shown) {
+  await startTimed(session, act, finished, arg, shown);
   return waitFor(() => session.run(() => window.__timed.done && window.__timed), {
     what: 'the timed action', timeout: TIMEOUT_MS, interval: 20,
   });
 }
 
 /**
- * One key in the find box: from the input event until the counter reads 1/`count` (0/0 for none),
- * `count` being the number of matches the rendered HTML holds for `text`.
+ * One key in the find box, `count` being the number of matches the rendered HTML holds for `text`:
+ * `shownMs` from the input event until the counter reads 1/`count` (0/0 for none) with the first
+ * match marked (the marks on screen go in with it), `ms` until the document holds `marks` marks as
+ * well (null: the counter alone). Marks in diagram sources go with them, so the document can hold
+ * fewer than `count`: `settledMarks` tells how many.
  */
-export async function typeSearchKey(session, text, count) {
+export async function typeSearchKey(session, text, count, marks = null) {
   await session.run(async () => {
     if (document.querySelector('.search-bar input')) return;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
@@ -56,9 +68,26 @@ export async function typeSearchKey(session, text, count) {
     `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
      const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
      const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
-     return counter === wanted && { marks, counter };`,
-    { text, count },
+     return counter === wanted && (value.marks === null || marks === value.marks) && { marks, counter };`,
+    { text, count, marks },
+    `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
+     const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
+     const first = value.count === 0 || document.querySelector('.markdown-body mark[data-search="1"]');
+     return counter === wanted && first;`,
   );
+}
+
+/** Types `text` untimed; the number of marks the document holds once they stop changing. */
+export async function settledMarks(session, text, count) {
+  await typeSearchKey(session, text, count);
+  let last = -1;
+  for (let same = 0; same < 5; ) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await session.run(() => document.querySelectorAll('.markdown-body mark[data-search]').length);
+    same = now === last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
 }
 
 /** A click on the tab at `index` until the document element holds more (or less) than `length` characters. */

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launch, runDirect, waitFor } from '../../tests/e2e/lib/harness.mjs';
 import { readerHome } from '../../tests/e2e/lib/view.mjs';
-import { typeSearchKey } from '../lib/timed.mjs';
+import { settledMarks, typeSearchKey } from '../lib/timed.mjs';
 import { loadPageModule } from '../markdown/common.mjs';
 
 const option = (name, fallback) => {
@@ -71,7 +71,10 @@ async function benchSearch() {
       what: 'the large document',
       timeout: 60000,
     });
-    const type = (value) => typeSearchKey(s, value, applySearchMarks(rendered, value, false, 0).count);
+    const count = (value) => applySearchMarks(rendered, value, false, 0).count;
+    const marks = new Map();
+    for (let i = 0; i <= QUERY.length; i += 1) marks.set(QUERY.slice(0, i), await settledMarks(s, QUERY.slice(0, i), count(QUERY.slice(0, i))));
+    const type = (value) => typeSearchKey(s, value, count(value), marks.get(value));
     const samples = [];
     for (let run = 0; run < RUNS; run += 1) {
       await type('');

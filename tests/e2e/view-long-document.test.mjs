@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, runDirect, waitFor } from './lib/harness.mjs';
-import { CONTROL, press, readerHome, writeDocument } from './lib/view.mjs';
+import { CONTROL, ENTER, press, readerHome, SHIFT, writeDocument } from './lib/view.mjs';
 
 const SECTIONS = 800;
 
@@ -81,4 +81,96 @@ test('a search typed while a long document goes in marks all of it and shows its
     { what: 'the match marked and in view', timeout: 60000 },
   );
   assert.equal(found.headings, SECTIONS);
+});
+
+// In the page: what the reader sees when the counter first reads `counter`, in that frame; the
+// first element seen, and the blocks on screen whose marks do not cover every match of `letter`.
+function watchFirstFrame(s, counter, letter) {
+  return s.run(
+    (wanted, source) => {
+      const scroller = document.querySelector('.app-shell-scroll');
+      const body = document.querySelector('.markdown-body');
+      const pattern = new RegExp(source, 'g');
+      window.__firstSeen = () => {
+        const top = scroller.getBoundingClientRect().top;
+        const first = [...body.children].find((e) => e.getBoundingClientRect().bottom > top);
+        return { text: first.textContent, top: Math.round(first.getBoundingClientRect().top - top) };
+      };
+      window.__firstFrame = null;
+      const watch = () => {
+        if (document.querySelector('.search-bar span')?.textContent !== wanted) return requestAnimationFrame(watch);
+        const top = scroller.getBoundingClientRect().top;
+        const onScreen = [...body.children].filter((e) => e.getBoundingClientRect().bottom > top && e.getBoundingClientRect().top < innerHeight);
+        window.__firstFrame = {
+          marks: body.querySelectorAll('mark[data-search]').length,
+          onScreen: onScreen.length,
+          unmarked: onScreen
+            .filter((e) => e.querySelectorAll('mark').length !== (e.textContent.match(pattern) ?? []).length)
+            .map((e) => e.textContent),
+          firstSeen: window.__firstSeen(),
+          currentMarked: body.querySelector(`mark[data-search="${wanted.split('/')[0]}"]`)?.style.backgroundColor === 'rgb(249, 115, 22)',
+        };
+      };
+      requestAnimationFrame(watch);
+    },
+    counter,
+    letter,
+  );
+}
+
+test('a one-letter search over a long document marks the screen in its first frame, the rest after, the view kept', async (t) => {
+  const home = readerHome();
+  const s = await launch({ args: [writeDocument(home, 'long.md', `Every line below.\n\n${longText(1)}`)], home });
+  t.after(() => s.close());
+  await waitFor(async () => (await state(s)).headings === SECTIONS, { what: 'the whole document', timeout: 60000 });
+  const count = (pattern) => s.run((source) => (document.querySelector('.markdown-body').textContent.match(new RegExp(source, 'g')) ?? []).length, pattern);
+  const lower = await count('e');
+  await press(s, [CONTROL, 'f']);
+  await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box' });
+  await s.run(() => document.querySelector('.search-bar button[title="Match Case"]').click());
+  const before = await s.run(() => {
+    const scroller = document.querySelector('.app-shell-scroll');
+    const first = document.querySelector('.markdown-body').firstElementChild;
+    return { text: first.textContent, top: Math.round(first.getBoundingClientRect().top - scroller.getBoundingClientRect().top) };
+  });
+
+  // All marks in, numbered in order.
+  const marksIn = (n) =>
+    waitFor(
+      () =>
+        s.run((wanted) => {
+          const marks = document.querySelectorAll('.markdown-body mark[data-search]');
+          return marks.length === wanted && [...marks].every((m, i) => m.dataset.search === String(i + 1));
+        }, n),
+      { what: `${n} marks`, timeout: 60000 },
+    );
+  await watchFirstFrame(s, `1/${lower}`, 'e');
+  await press(s, 'e');
+  const first = await waitFor(() => s.run(() => window.__firstFrame), { what: 'the counter', timeout: 60000 });
+  assert.ok(first.onScreen > 5, `${first.onScreen} blocks on screen`);
+  assert.deepEqual([first.unmarked, first.currentMarked], [[], true]);
+  assert.ok(first.marks < lower, `${first.marks} of ${lower} marks in the first frame`);
+  assert.deepEqual(first.firstSeen, before);
+  await marksIn(lower);
+  assert.deepEqual(await s.run(() => window.__firstSeen()), before);
+
+  // At the last match, every mark above the view is renumbered, and the one "E" of the first line
+  // marked, by dropping the letter case; the reader's view stays where it is meanwhile.
+  await press(s, [SHIFT, ENTER]);
+  const atEnd = await waitFor(
+    async () => {
+      const seen = await s.run(() => window.__firstSeen());
+      await new Promise((r) => setTimeout(r, 300));
+      const again = await s.run(() => window.__firstSeen());
+      return (await state(s)).counter === `${lower}/${lower}` && JSON.stringify(seen) === JSON.stringify(again) && again;
+    },
+    { what: 'the view at the last match', timeout: 30000 },
+  );
+  await watchFirstFrame(s, `${lower}/${lower + 1}`, '[eE]');
+  await s.run(() => document.querySelector('.search-bar button[title="Match Case"]').click());
+  const second = await waitFor(() => s.run(() => window.__firstFrame), { what: 'the counter', timeout: 60000 });
+  assert.deepEqual([second.unmarked, second.currentMarked], [[], true]);
+  await marksIn(lower + 1);
+  assert.deepEqual(await s.run(() => window.__firstSeen()), atEnd);
+  assert.equal((await state(s)).counter, `${lower}/${lower + 1}`);
 });

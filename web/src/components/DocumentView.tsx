@@ -8,11 +8,12 @@ import { applyConvertedSources, convertImageSources, handleDocumentClick, markFi
 import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
 import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
-import { DocumentMarks } from '../view/documentMarks';
+import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
 import { insertInSlices, SLICED_FROM_LENGTH } from '../view/slicedInsertion';
+import { scrollerGeometry, showMarks, type MarksInProgress } from '../view/slicedMarks';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
@@ -87,6 +88,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const lastCount = useRef<number | null>(null);
   const lastCurrent = useRef(0);
   const scrollFrame = useRef(0);
+  // Many changed marks go in over several frames (slicedMarks.ts); the next change takes over from
+  // what they have reached.
+  const marksInProgress = useRef<MarksInProgress | null>(null);
   const [replacements, setReplacements] = useState(0);
   const shownFile = useRef<string | null | undefined>(undefined);
   // The scroll position to return to after the next diagram pass, taken before the content was
@@ -175,6 +179,8 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   }, [renderedHTML, currentFile]);
 
   useLayoutEffect(() => {
+    marksInProgress.current?.stop();
+    marksInProgress.current = null;
     if (fillingShown()) return;
     const kept = shown.current!;
     const element = kept.element;
@@ -182,7 +188,11 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     reshown.current = false;
     // Coloured as the count will leave the current match, so that a key changes the marks once.
     const settle = (count: number) => matchUpdates(count, count, currentMatch).currentMatch ?? currentMatch;
-    let applied = kept.marks?.apply(searchQuery, searchCaseSensitive, currentMatch, settle) ?? null;
+    const scroller = containerRef.current!.parentElement;
+    const geometry = scroller && scrollerGeometry(scroller);
+    marksInProgress.current =
+      kept.marks && showMarks(kept.marks, searchQuery, searchCaseSensitive, currentMatch, settle, { geometry });
+    let applied: MarksApplied | null = marksInProgress.current;
     if (applied === null) {
       kept.marks = null;
       const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
@@ -217,7 +227,13 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     lastCurrent.current = currentMatch;
   }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch, fills]);
 
-  useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(scrollFrame.current);
+      marksInProgress.current?.stop();
+    },
+    [],
+  );
 
   useEffect(() => {
     if (fillingShown()) return;

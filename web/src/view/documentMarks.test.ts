@@ -1,53 +1,9 @@
 // Marks put in place must give the DOM that parsing the whole marked HTML gives, node for node,
 // on the pipeline's real output and on the raw-HTML cases where the parser rearranges text.
-import { readdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { DocumentMarks } from './documentMarks';
 import { applySearchMarks } from './searchMarks';
-
-const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '../../test/fixtures/markdown');
-// Where the parser drops a tag between two texts and joins them (a link inside a link, stray end
-// tags in raw HTML), pieces and nodes do not pair up and the whole content is replaced instead.
-const REARRANGED = new Set(['raw-html', 'wiki-links']);
-const fixtures = readdirSync(FIXTURES, { withFileTypes: true })
-  .filter((d) => d.isDirectory())
-  .map((d) => ({
-    name: d.name,
-    html: readFileSync(join(FIXTURES, d.name, 'expected.html'), 'utf8'),
-    inPlace: !REARRANGED.has(d.name),
-  }));
-
-/** Every node with its namespace, attributes and text, so that split or merged text shows too. */
-function dump(node: Node, depth = 0): string {
-  const pad = ' '.repeat(depth);
-  if (node.nodeType === Node.TEXT_NODE) return `${pad}#text ${JSON.stringify((node as Text).data)}\n`;
-  if (node.nodeType === Node.COMMENT_NODE) return `${pad}#comment ${JSON.stringify((node as Comment).data)}\n`;
-  let out = '';
-  if (node instanceof Element) {
-    const attributes = [...node.attributes].map((a) => `${a.name}=${JSON.stringify(a.value)}`).join(' ');
-    out = `${pad}<${node.namespaceURI} ${node.localName} ${attributes}>\n`;
-  }
-  for (const child of node.childNodes) out += dump(child, depth + 1);
-  return out;
-}
-
-function parsed(html: string): HTMLDivElement {
-  const element = document.createElement('div');
-  element.innerHTML = html;
-  return element;
-}
-
-// Typed one key after another, then moved on and cleared, each against a fresh whole parse.
-const STEPS: [string, boolean, number][] = [
-  ['a', false, 1], ['am', false, 1], ['amp', false, 2], ['amp', false, 1], ['&', false, 1], ['&amp;', false, 1],
-  ['e', false, 3], ['E', true, 1], ['the', false, 1], [';', false, 1], ['quot', false, 1], ['x', false, 1],
-  [' ', false, 2], ['li', false, 1], ['1', false, 1], ['<', false, 1], ['>', false, 1],
-  // Typing on and back, the case switch over the same query, and the current match moving on and off.
-  ['t', false, 2], ['th', false, 2], ['the', false, 3], ['th', false, 1], ['T', false, 1], ['T', true, 1],
-  ['T', false, 4], ['t', false, 0], ['t', false, 99], ['', false, 0],
-];
+import { dump, fixtures, parsed, STEPS } from './testing/typedSteps';
 
 function typeSteps(html: string): { inPlace: boolean; failures: string[] } {
   const element = parsed(html);

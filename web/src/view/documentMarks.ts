@@ -51,6 +51,13 @@ interface ShownMarks {
   marks: Element[] | null;
 }
 
+/** What a query's marks change: the count, the match coloured as current, the pieces to change in document order. */
+export interface MarksTarget {
+  count: number;
+  current: number;
+  changes: number[];
+}
+
 export interface MarksApplied {
   count: number;
   /** Whether any mark was added, removed or recoloured. */
@@ -81,6 +88,8 @@ export class DocumentMarks {
   private found: { query: string; caseSensitive: boolean; wanted: Map<number, PieceMatches>; count: number } | null =
     null;
   private templates: { other: Element; current: Element } | null = null;
+  // The marks the last target asked for.
+  private goal: { wanted: Map<number, PieceMatches>; current: number } | null = null;
 
   /** Call right after the content was parsed from `html`, before anything else changes it. */
   constructor(root: Element, html: string) {
@@ -101,7 +110,27 @@ export class DocumentMarks {
     currentMatch: number,
     settle?: (count: number) => number,
   ): MarksApplied | null {
-    if (query === '' && this.shown.size === 0) return { count: 0, changed: false };
+    const target = this.target(query, caseSensitive, currentMatch, settle);
+    if (target === null) return null;
+    this.update(target.changes);
+    return { count: target.count, changed: target.changes.length > 0 };
+  }
+
+  /**
+   * Takes the marks of the query as the ones to show, as `apply` does, but changes nothing yet:
+   * `update` brings the pieces named in `changes` to them, in whatever order and as many at a
+   * time as the caller likes. A later target takes over from whatever is shown by then.
+   */
+  target(
+    query: string,
+    caseSensitive: boolean,
+    currentMatch: number,
+    settle?: (count: number) => number,
+  ): MarksTarget | null {
+    if (query === '' && this.shown.size === 0) {
+      this.goal = null;
+      return { count: 0, current: currentMatch, changes: [] };
+    }
     this.lined ??= this.linesUp();
     if (!this.lined) return null;
     const found = this.find(query, caseSensitive);
@@ -111,26 +140,55 @@ export class DocumentMarks {
     }
     const { wanted, count } = found;
     const current = settle ? settle(count) : currentMatch;
-    let changed = false;
+    this.goal = { wanted, current };
+    const changes: number[] = [];
     for (const [i, shown] of this.shown) {
       const matches = wanted.get(i);
-      if (matches && sameBounds(matches, shown.matches)) {
-        const within = currentWithin(matches, current);
+      if (!matches || !sameBounds(matches, shown.matches) || shown.current !== currentWithin(matches, current))
+        changes.push(i);
+    }
+    for (const i of wanted.keys()) if (!this.shown.has(i)) changes.push(i);
+    changes.sort((a, b) => a - b);
+    return { count, current, changes };
+  }
+
+  /** Brings these pieces to the marks of the last target. */
+  update(pieces: Iterable<number>): void {
+    const goal = this.goal;
+    for (const i of pieces) {
+      const matches = goal?.wanted.get(i);
+      const shown = this.shown.get(i);
+      if (!matches) {
+        if (shown) this.restore(i, shown);
+      } else if (shown && sameBounds(matches, shown.matches)) {
+        const within = currentWithin(matches, goal!.current);
         if (shown.current === within) continue;
         if (shown.marks) this.recolour(shown, shown.marks, within);
-        else this.show(i, matches, current);
-      } else if (!matches) {
-        this.restore(i, shown);
+        else this.show(i, matches, goal!.current);
+      } else {
+        this.show(i, matches, goal!.current);
       }
-      changed = true;
     }
-    for (const [i, matches] of wanted) {
-      const shown = this.shown.get(i);
-      if (shown && sameBounds(matches, shown.matches)) continue;
-      this.show(i, matches, current);
-      changed = true;
+  }
+
+  /** How many text pieces the content holds. */
+  get pieceCount(): number {
+    return this.pieces.length;
+  }
+
+  /** The first and last node standing for the piece in the document now. */
+  nodesOf(i: number): [Node, Node] {
+    const nodes = this.shown.get(i)?.nodes;
+    return nodes && nodes.length > 0 ? [nodes[0], nodes[nodes.length - 1]] : [this.texts[i], this.texts[i]];
+  }
+
+  /** The piece holding the mark numbered `match` in the last target, or -1. */
+  pieceOfMatch(match: number): number {
+    for (const [i, { before, bounds }] of this.goal?.wanted ?? []) {
+      if (match <= before) break;
+      if (match <= before + bounds.length / 2) return i;
     }
-    return { count, changed };
+    return -1;
   }
 
   // Every non-empty text piece became one text node, in order, holding the piece's decoded text.

@@ -1,28 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { FIRST_SLICE_WEIGHT, insertInSlices, type Frames } from './slicedInsertion';
-
-/** Frames that run only when the test says so. */
-function heldFrames() {
-  const waiting = new Map<number, (time: number) => void>();
-  let next = 1;
-  const frames: Frames = {
-    request: (callback) => {
-      waiting.set(next, callback);
-      return next++;
-    },
-    cancel: (handle) => void waiting.delete(handle),
-  };
-  let time = 0;
-  /** Runs the waiting frame, `after` ms after the one before. */
-  const runOne = (after = 16) => {
-    const [handle, callback] = waiting.entries().next().value ?? [];
-    if (!callback) return false;
-    waiting.delete(handle!);
-    callback((time += after));
-    return true;
-  };
-  return { frames, runOne, pending: () => waiting.size };
-}
+import { FIRST_SLICE_WEIGHT, insertInSlices } from './slicedInsertion';
+import { heldFrames } from './testing/heldFrames';
 
 /** `count` paragraphs, each of about an eighth of the first slice's weight. */
 function paragraphs(count: number): DocumentFragment {
