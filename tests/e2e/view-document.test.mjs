@@ -139,6 +139,7 @@ test('a tab shown again is the document it was, and the outline follows it while
   await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 6), { what: 'the first document' });
   await s.run(() => {
     window.firstParagraph = document.querySelector('.markdown-body p');
+    window.firstEntry = document.querySelector('aside nav a');
   });
   const shows = (text) => s.run((t) => document.querySelector('.markdown-body')?.textContent.includes(t) ?? false, text);
 
@@ -154,10 +155,15 @@ test('a tab shown again is the document it was, and the outline follows it while
       shown: element.classList.contains('markdown-body'),
       drawn: element.parentElement.getBoundingClientRect().height > 0,
     })),
+    outlines: [...document.querySelectorAll('aside nav')].map((nav) => ({
+      hasFirstEntry: nav.contains(window.firstEntry),
+      drawn: nav.parentElement.getBoundingClientRect().height > 0,
+    })),
   }));
   assert.deepEqual(documents, {
     sameParagraph: true,
     heights: [{ shown: false, drawn: false }, { shown: true, drawn: true }],
+    outlines: [{ hasFirstEntry: true, drawn: true }, { hasFirstEntry: false, drawn: false }],
   });
 
   const active = () => s.run(() => document.querySelector('aside [aria-current="location"]')?.textContent ?? null);

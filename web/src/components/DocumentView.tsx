@@ -57,6 +57,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const afterFonts = useDocumentAfterMathFonts(
     useAppStore((s) => s.renderedHTML),
     useAppStore((s) => s.currentFile),
+    ({ html, file }) => documents.current?.holds(file, html) ?? false,
   );
   const renderedHTML = afterFonts.html;
   const currentFile = afterFonts.file;

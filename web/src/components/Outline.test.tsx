@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { appStoreDefaults, useAppStore, type HeadingEntry } from '../state';
 import { notifyDocumentContentReplaced } from '../view/documentContent';
 import { Outline } from './Outline';
@@ -143,4 +143,67 @@ it('disconnects its observer when unmounted', () => {
   const view = render(<Outline />);
   view.unmount();
   expect(latest().disconnected).toBe(true);
+});
+
+describe('one list per open tab', () => {
+  const A: HeadingEntry[] = [{ level: 1, text: 'A one', id: 'one' }, { level: 2, text: 'A two', id: 'two' }];
+  const B: HeadingEntry[] = [{ level: 1, text: 'B one', id: 'one' }];
+
+  /** Tabs a.md and b.md with their headings, b.md shown, and the outline rendered. */
+  function twoTabs() {
+    page.innerHTML = '<h2 id="one">one</h2><h2 id="two">two</h2>';
+    const store = useAppStore.getState();
+    const a = store.addTab('/a.md', '');
+    store.updateActiveTab({ headings: A });
+    const b = store.addTab('/b.md', '');
+    store.updateActiveTab({ headings: B });
+    render(<Sidebar />);
+    const holders = () =>
+      [...document.querySelectorAll('.outline-holder')].map((holder) => ({
+        texts: [...holder.querySelectorAll('a')].map((a) => a.textContent),
+        kept: holder.classList.contains('kept-outline'),
+        hidden: holder.getAttribute('aria-hidden'),
+      }));
+    const show = (id: string) => act(() => useAppStore.getState().setActiveTab(id));
+    return { a, b, holders, show };
+  }
+
+  it('shows a tab again with the entries it had; only the shown list takes room, is marked and is followed', () => {
+    const { a, b, holders, show } = twoTabs();
+    show(a);
+    const entryOfA = entry('A two');
+    const observerOfA = latest();
+    expect(holders()).toEqual([
+      { texts: ['A one', 'A two'], kept: false, hidden: null },
+      { texts: ['B one'], kept: true, hidden: 'true' },
+    ]);
+    observerOfA.report({ one: true });
+    expect(document.querySelectorAll('[aria-current="location"]')).toHaveLength(1);
+
+    show(b);
+    expect(observerOfA.disconnected).toBe(true);
+    // The same heading id in the tab shown now keeps the mark until the band says otherwise.
+    expect(active()).toBe('B one');
+    expect(document.querySelectorAll('[aria-current="location"]')).toHaveLength(1);
+    expect([...latest().observed].map((e) => e.id)).toEqual(['one']);
+
+    show(a);
+    expect(entry('A two')).toBe(entryOfA);
+    expect(latest()).not.toBe(observerOfA);
+    expect([...latest().observed].map((e) => e.id)).toEqual(['one', 'two']);
+    expect(holders().map((h) => h.kept)).toEqual([false, true]);
+  });
+
+  it('follows the headings of a tab not shown, and frees its list when it closes', () => {
+    const { a, b, holders } = twoTabs();
+    act(() => useAppStore.getState().updateTab(a, { headings: [{ level: 1, text: 'A new', id: 'new' }] }));
+    expect(holders()[0]).toEqual({ texts: ['A new'], kept: true, hidden: 'true' });
+    act(() => useAppStore.getState().updateTab(a, { headings: [] }));
+    expect(document.querySelector('.outline-holder.kept-outline')?.textContent).toBe('No headings found in this document.');
+
+    act(() => useAppStore.getState().closeTab(a));
+    expect(holders()).toEqual([{ texts: ['B one'], kept: false, hidden: null }]);
+    act(() => useAppStore.getState().closeTab(b));
+    expect(screen.getByText('No headings found in this document.').closest('.kept-outline')).toBeNull();
+  });
 });

@@ -1,20 +1,58 @@
 // The heading list of the shown document, following the scroll position: the active entry is
 // the first heading, in list order, inside the top fifth of the viewport.
+//
+// Each open tab keeps its list, as the view keeps its document: a long document has thousands of
+// headings, and building their entries again on every switch costs more than the switch itself.
+// A list not shown takes no room and draws nothing (KEPT_OUTLINE_CLASS on its holder) but stays
+// laid out; only the shown one follows the scroll position. The active heading is one for all
+// lists: a tab shown again keeps the one marked before until the band says otherwise.
 import { memo, useCallback, useEffect, useState, type MouseEvent } from 'react';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
 
 export const OUTLINE_ROOT_MARGIN = '0px 0px -80% 0px';
+export const OUTLINE_HOLDER_CLASS = 'outline-holder';
+export const KEPT_OUTLINE_CLASS = 'kept-outline';
 
 export function outlineIndent(level: number): number {
   return (level - 1) * 12 + 8;
 }
 
 export function Outline() {
-  const headings = useAppStore((s) => s.headings);
+  const tabs = useAppStore((s) => s.tabs);
+  const activeTabId = useAppStore((s) => s.activeTabId);
+  const shownHeadings = useAppStore((s) => s.headings);
   const [activeId, setActiveId] = useState('');
 
+  // Without tabs, the one list is the (empty) shown heading list.
+  const lists =
+    tabs.length === 0
+      ? [{ key: '', shown: true, headings: shownHeadings }]
+      : tabs.map((tab) => {
+          const shown = tab.id === activeTabId;
+          return { key: tab.id, shown, headings: shown ? shownHeadings : tab.headings };
+        });
+  return lists.map(({ key, shown, headings }) => (
+    <HeadingList
+      key={key}
+      headings={headings}
+      shown={shown}
+      activeId={shown ? activeId : ''}
+      setActiveId={setActiveId}
+    />
+  ));
+}
+
+interface HeadingListProps {
+  headings: HeadingEntry[];
+  shown: boolean;
+  activeId: string;
+  setActiveId: (id: string) => void;
+}
+
+const HeadingList = memo(function HeadingList({ headings, shown, activeId, setActiveId }: HeadingListProps) {
   useEffect(() => {
+    if (!shown) return;
     const inBand = new Set<string>();
     const observer = new IntersectionObserver(
       (entries) => {
@@ -46,28 +84,38 @@ export function Outline() {
       unsubscribe();
       observer.disconnect();
     };
-  }, [headings]);
+  }, [headings, shown, setActiveId]);
 
-  const go = useCallback((event: MouseEvent, heading: HeadingEntry) => {
-    event.preventDefault();
-    const element = shownElementsById().get(heading.id);
-    if (!element) return;
-    element.scrollIntoView({ behavior: 'smooth', block: 'start' });
-    setActiveId(heading.id);
-  }, []);
-
-  if (headings.length === 0) {
-    return <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>;
-  }
-
-  return (
-    <nav className="p-2 select-none">
-      {headings.map((heading, i) => (
-        <OutlineEntry key={`${heading.id}-${i}`} heading={heading} active={heading.id === activeId} go={go} />
-      ))}
-    </nav>
+  const go = useCallback(
+    (event: MouseEvent, heading: HeadingEntry) => {
+      event.preventDefault();
+      const element = shownElementsById().get(heading.id);
+      if (!element) return;
+      element.scrollIntoView({ behavior: 'smooth', block: 'start' });
+      setActiveId(heading.id);
+    },
+    [setActiveId],
   );
-}
+
+  // The holder is what changes, as for the documents: changing the height of the list itself
+  // would lay out each of its entries again.
+  return (
+    <div
+      className={shown ? OUTLINE_HOLDER_CLASS : `${OUTLINE_HOLDER_CLASS} ${KEPT_OUTLINE_CLASS}`}
+      aria-hidden={shown ? undefined : true}
+    >
+      {headings.length === 0 ? (
+        <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>
+      ) : (
+        <nav className="p-2 select-none">
+          {headings.map((heading, i) => (
+            <OutlineEntry key={`${heading.id}-${i}`} heading={heading} active={heading.id === activeId} go={go} />
+          ))}
+        </nav>
+      )}
+    </div>
+  );
+});
 
 interface OutlineEntryProps {
   heading: HeadingEntry;

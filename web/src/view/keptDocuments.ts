@@ -59,6 +59,12 @@ export class KeptDocuments {
     return kept;
   }
 
+  /** Whether the element of `file` holds `html`, or a leading part of it with the rest to come. */
+  holds(file: string | null, html: string): boolean {
+    const kept = this.byFile.get(file);
+    return kept !== undefined && (kept.html === html || kept.unfinished?.html === html);
+  }
+
   /** Frees the elements of the files not in `open`, except the shown one. */
   keepOnly(open: ReadonlySet<string | null>): void {
     for (const [file, kept] of this.byFile) {

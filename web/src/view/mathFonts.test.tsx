@@ -96,3 +96,20 @@ it('shows a document with formulas once its faces have loaded, the one before un
   });
   expect(shown()).toBe(FORMULA);
 });
+
+it('shows a tab again at once: its formulas were laid out when it was first shown', async () => {
+  const first = openDocument('/a.md', FORMULA);
+  const view = render(<DocumentView loadFile={() => {}} />);
+  const shown = () => view.container.querySelector('.markdown-body')!.innerHTML;
+  await act(async () => {
+    for (const load of loads) load.finish();
+  });
+  expect(shown()).toBe(FORMULA);
+  act(() => void useAppStore.getState().addTab('/b.md', 'b'));
+  act(() => useAppStore.getState().updateActiveTab({ renderedHTML: '<p>b</p>' }));
+  loaded.clear();
+  loads = [];
+  act(() => useAppStore.getState().setActiveTab(first));
+  expect(shown()).toBe(FORMULA);
+  expect(loads).toEqual([]);
+});

@@ -92,12 +92,20 @@ export interface ShownDocument {
   file: string | null;
 }
 
-/** The document to show: the given one once its math fonts are in, until then the one shown before. */
-export function useDocumentAfterMathFonts(html: string, file: string | null): ShownDocument {
+/**
+ * The document to show: the given one once its math fonts are in, until then the one shown before.
+ * One `laidOut` says the view holds laid out already goes in at once: nothing of it is laid out
+ * again, and finding the faces of a long document's HTML costs more than showing it.
+ */
+export function useDocumentAfterMathFonts(
+  html: string,
+  file: string | null,
+  laidOut: (document: ShownDocument) => boolean = () => false,
+): ShownDocument {
   const wanted = useMemo(() => ({ html, file }), [html, file]);
   const [shown, setShown] = useState<ShownDocument>(() => (mathFontsPending(html) ? { html: '', file } : wanted));
   useLayoutEffect(() => {
-    const pending = mathFontsPending(wanted.html);
+    const pending = laidOut(wanted) ? null : mathFontsPending(wanted.html);
     if (pending === null) {
       setShown(wanted);
       return;

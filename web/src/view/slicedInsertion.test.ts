@@ -65,7 +65,7 @@ describe('insertInSlices', () => {
     expect(element.children).toHaveLength(40);
   });
 
-  it('leaves the rest out while paused, and goes on with it once resumed', () => {
+  it('leaves the rest out while paused, and goes on with it once resumed, after the frame that shows it again', () => {
     const element = document.createElement('div');
     const { frames, runOne, pending } = heldFrames();
     let done = 0;
@@ -74,6 +74,11 @@ describe('insertInSlices', () => {
     slices.pause();
     expect(pending()).toBe(0);
     expect(numbers(element)).toEqual(upTo(16));
+    slices.resume();
+    runOne();
+    expect(numbers(element)).toEqual(upTo(16));
+    slices.pause();
+    expect(pending()).toBe(0);
     slices.resume();
     while (runOne());
     expect(numbers(element)).toEqual(upTo(40));

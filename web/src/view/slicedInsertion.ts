@@ -59,7 +59,7 @@ function takeSlice(fragment: DocumentFragment, weight: number): Node[] {
 /** The slices still to go in; paused, the element holds a leading part of the content. */
 export interface SlicesToCome {
   pause(): void;
-  /** Goes on, from the next frame, with the slices that were left when it was paused. */
+  /** Goes on with the slices that were left when it was paused, from the frame after the next. */
   resume(): void;
 }
 
@@ -105,7 +105,9 @@ export function insertInSlices(
       paused = false;
       // The time away says nothing about what a slice costs.
       last = null;
-      frame = frames.request(step);
+      // The next frame shows the element again as it was left: a slice there would make the
+      // reader wait for it to see the tab at all.
+      frame = frames.request(() => (frame = frames.request(step)));
     },
   };
 }
