@@ -5,7 +5,7 @@
 // built; the others are started only for the parts of a long document.
 import type { RenderedMarkdown } from './markdownProcessor';
 import { parallelRenderer, type PreparedRenders } from './parallelRenderer';
-import { connectWorker, type PagePort, type Render, type Renders } from './renderPort';
+import { connectWorker, workerName, type PagePort, type Render, type Renders } from './renderPort';
 
 export interface RenderWorker extends PagePort {
   terminate(): void;
@@ -92,7 +92,7 @@ export function startMarkdownWorker(): Render {
   render ??= parallelRenderer(
     Array.from({ length: workerCount() }, (_, i) =>
       recyclingWorker(
-        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: `markdown-${i + 1}` }),
+        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: workerName(i) }),
         i === 0 ? RECYCLE_AFTER_IDLE_MS : HELPER_IDLE_MS,
         i === 0,
       ),

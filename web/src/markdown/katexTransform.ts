@@ -15,10 +15,13 @@ function hasMath(node: Root | RootContent): boolean {
   return 'children' in node && node.children.some(hasMath);
 }
 
+/** Loads KaTeX's plugin, once; a worker with time to spare may load it before any text needs it. */
+export const loadKatex = () => import('rehype-katex');
+
 export function katexTransform() {
   return async (tree: Root, file: VFile) => {
     if (!hasMath(tree)) return;
-    const { default: rehypeKatex } = await import('rehype-katex');
+    const { default: rehypeKatex } = await loadKatex();
     rehypeKatex()(tree, file);
   };
 }
