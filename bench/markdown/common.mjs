@@ -9,14 +9,39 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const WEB = fileURLToPath(new URL('../../web/', import.meta.url));
 export const requireFromWeb = createRequire(join(WEB, 'package.json'));
 
-export async function loadPageModule(path) {
-  const { runnerImport } = await import(pathToFileURL(requireFromWeb.resolve('vite')).href);
-  const { module } = await runnerImport(join(WEB, path), {
-    root: WEB,
-    configFile: false,
-    logLevel: 'error',
+// One runner for the whole process, left open: the page's modules import some of their libraries
+// only when a text needs them (KaTeX), and a closed runner loads nothing more.
+let runner = null;
+
+async function pageRunner() {
+  const vite = await import(pathToFileURL(requireFromWeb.resolve('vite')).href);
+  const config = await vite.resolveConfig(
+    {
+      root: WEB,
+      configFile: false,
+      logLevel: 'error',
+      envDir: false,
+      environments: {
+        inline: {
+          consumer: 'server',
+          dev: { moduleRunnerTransform: true },
+          resolve: { external: true, mainFields: [], conditions: ['node'] },
+        },
+      },
+    },
+    'serve',
+  );
+  const environment = vite.createRunnableDevEnvironment('inline', config, {
+    runnerOptions: { hmr: { logger: false } },
+    hot: false,
   });
-  return module;
+  await environment.init();
+  return environment.runner;
+}
+
+export async function loadPageModule(path) {
+  runner ??= pageRunner();
+  return (await runner).import(join(WEB, path));
 }
 
 function readmes(dir, found = []) {

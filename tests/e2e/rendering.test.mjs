@@ -51,6 +51,28 @@ test('the Markdown worker loads from the page scheme and gives every fixture its
   fixtures.forEach((f, i) => assert.equal(results.html[i], f.expected, f.name));
 });
 
+test('a document with math opened at launch shows every formula the processor gives it', async (t) => {
+  // The page's workers load KaTeX apart from the rest of their script: the first one ahead of any
+  // document, the others only for a text with math.
+  const home = readerHome();
+  const input = fs.readFileSync(path.join(FIXTURES, 'math/input.md'), 'utf8');
+  const expected = fs.readFileSync(path.join(FIXTURES, 'math/expected.html'), 'utf8');
+  const s = await launch({ args: [writeDocument(home, 'math.md', input)], home });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  const formulas = (html) =>
+    s.run((html) => {
+      const root = html === null ? document.querySelector('.markdown-body') : new DOMParser().parseFromString(html, 'text/html').body;
+      return [...(root?.querySelectorAll('.katex, .katex-error') ?? [])].map((e) => e.textContent);
+    }, html);
+  const want = await formulas(expected);
+  assert.ok(want.length >= 4);
+  await waitFor(async () => (await formulas(null)).length === want.length, { what: 'the formulas' });
+  assert.deepEqual(await formulas(null), want);
+});
+
 test('a long document is shared among several workers and shows as the worker gives it whole', async (t) => {
   const home = readerHome();
   // Equal titles, definitions at both ends used everywhere, and fences holding heading lines, on

@@ -4,8 +4,8 @@
 // the settings load, so that those libraries load and compile while the window is still being
 // built; the others are started only for the parts of a long document.
 import type { RenderedMarkdown } from './markdownProcessor';
-import { parallelRenderer } from './parallelRenderer';
-import { connectWorker, type PagePort, type Render, type Renders } from './renderPort';
+import { parallelRenderer, type PreparedRenders } from './parallelRenderer';
+import { connectWorker, workerName, type PagePort, type Render, type Renders } from './renderPort';
 
 export interface RenderWorker extends PagePort {
   terminate(): void;
@@ -35,7 +35,7 @@ const HELPER_IDLE_MS = 0;
  * is replaced at once only after some document has had to wait for a worker to start: a document
  * opened to be read leaves no worker behind, one that is saved again and again finds one ready.
  */
-export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, ready = true): Renders {
+export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, ready = true): Required<PreparedRenders> {
   let current: { worker: RenderWorker; renders: Renders } | null = null;
   let keepReady = false;
   const start = () => {
@@ -46,24 +46,40 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
   if (ready) start();
   let running = 0;
   let recycle: ReturnType<typeof setTimeout> | undefined;
+  // A document that has to wait for a worker to start keeps the next one ready (see above).
+  const live = () => {
+    if (!current && ready) keepReady = true;
+    return current ?? start();
+  };
+  const endWhenIdle = () => {
+    recycle = setTimeout(() => {
+      current?.worker.terminate();
+      current = null;
+      if (keepReady) start();
+    }, idleMs);
+  };
   async function use<T>(work: (renders: Renders) => Promise<T>): Promise<T> {
     clearTimeout(recycle);
     running += 1;
     try {
-      if (!current && ready) keepReady = true;
-      return await work((current ?? start()).renders);
+      return await work(live().renders);
     } finally {
       running -= 1;
-      if (running === 0) {
-        recycle = setTimeout(() => {
-          current?.worker.terminate();
-          current = null;
-          if (keepReady) start();
-        }, idleMs);
-      }
+      if (running === 0) endWhenIdle();
     }
   }
-  return { render: (text) => use((r) => r.render(text)), renderPart: (job) => use((r) => r.renderPart(job)) };
+  return {
+    render: (text) => use((r) => r.render(text)),
+    renderPart: (job) => use((r) => r.renderPart(job)),
+    prepare() {
+      live();
+      // Work that does not come after all must not leave it waiting.
+      if (running === 0) {
+        clearTimeout(recycle);
+        endWhenIdle();
+      }
+    },
+  };
 }
 
 function workerCount(): number {
@@ -76,7 +92,7 @@ export function startMarkdownWorker(): Render {
   render ??= parallelRenderer(
     Array.from({ length: workerCount() }, (_, i) =>
       recyclingWorker(
-        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: `markdown-${i + 1}` }),
+        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: workerName(i) }),
         i === 0 ? RECYCLE_AFTER_IDLE_MS : HELPER_IDLE_MS,
         i === 0,
       ),

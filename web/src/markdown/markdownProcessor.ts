@@ -1,7 +1,6 @@
 // The one Markdown processor of the page, built once and frozen. Parser extensions act while the
 // text is parsed; our transforms then run in the order they are added.
 import rehypeHighlight from 'rehype-highlight';
-import rehypeKatex from 'rehype-katex';
 import rehypeStringify from 'rehype-stringify';
 import remarkFrontmatter from 'remark-frontmatter';
 import remarkGfm from 'remark-gfm';
@@ -13,6 +12,7 @@ import type { HeadingEntry } from '../state/appStore';
 import { calloutTransform } from './calloutTransform';
 import { frontMatterTransform } from './frontMatterTransform';
 import { headingIdTransform } from './headingIdTransform';
+import { katexTransform } from './katexTransform';
 import { wikiLinkTransform } from './wikiLinkTransform';
 
 /** Diagram and chart sources must reach the page unhighlighted, as the diagram renderer reads them. */
@@ -29,7 +29,7 @@ export const markdownProcessor = unified()
   .use(headingIdTransform)
   .use(remarkRehype, { allowDangerousHtml: true })
   .use(rehypeHighlight, { plainText: PLAIN_TEXT_LANGUAGES })
-  .use(rehypeKatex)
+  .use(katexTransform)
   .use(rehypeStringify, { allowDangerousHtml: true })
   .freeze();
 

@@ -20,11 +20,19 @@ export const PARTS_FROM_LENGTH = 150_000;
  */
 export const PARTS_PER_WORKER = 2;
 
-export function parallelRenderer(workers: Renders[], fromLength = PARTS_FROM_LENGTH): Render {
+/** A worker's work, with a way to have it started before the work is ready to be sent. */
+export interface PreparedRenders extends Renders {
+  /** Starts the worker if none is running; one given no work soon after is ended as after work. */
+  prepare?(): void;
+}
+
+export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_FROM_LENGTH): Render {
   const whole = workers[0].render;
   return async (text): Promise<RenderedMarkdown> => {
-    const plan =
-      workers.length > 1 && text.length >= fromLength ? planParts(text, workers.length * PARTS_PER_WORKER) : null;
+    const long = workers.length > 1 && text.length >= fromLength;
+    // A worker's script loads and compiles while the parts are planned (a tenth of a second at 1 MB).
+    if (long) for (const worker of workers) worker.prepare?.();
+    const plan = long ? planParts(text, workers.length * PARTS_PER_WORKER) : null;
     if (!plan) return whole(text);
     const results: PartResult[] = [];
     let next = 0;

@@ -86,6 +86,21 @@ describe('a document processed in parts', () => {
     expect(taken).toEqual([partCount - 1, 1]);
   });
 
+  it('has every worker started before it plans a long document, and none for a short one', async () => {
+    const text = splittable[0][1];
+    const events: string[] = [];
+    const worker = (name: string) => ({
+      render: renderMarkdown,
+      renderPart: (job: PartJob) => (events.push(`${name} part`), renderPart(job)),
+      prepare: () => events.push(`${name} prepared`),
+    });
+    await parallelRenderer([worker('a'), worker('b')], text.length)(text);
+    expect(events.slice(0, 3)).toEqual(['a prepared', 'b prepared', 'a part']);
+    events.length = 0;
+    await parallelRenderer([worker('a'), worker('b')], text.length + 1)(text);
+    expect(events).toEqual([]);
+  });
+
   it('processes a document with footnotes whole', () => {
     expect(planParts(repeat(10, (i) => `# N${i}\n\nnote[^${i}]\n\n[^${i}]: n\n\n`), 3)).toBeNull();
   });

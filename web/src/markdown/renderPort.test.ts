@@ -125,6 +125,30 @@ describe('the worker is ended once it has been idle after rendering', () => {
     expect(started.map((w) => w.ended)).toEqual([true, true]);
   });
 
+  it('starts a prepared helper at once, gives it the work that follows, and ends one that got none', async () => {
+    const { started, start } = workers();
+    const helper = recyclingWorker(start, 0, false);
+    helper.prepare();
+    expect(started).toHaveLength(1);
+    expect((await helper.render('a')).html).toBe('a by 0');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(started.map((w) => w.ended)).toEqual([true]);
+    helper.prepare();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(started.map((w) => w.ended)).toEqual([true, true]);
+  });
+
+  it('keeps a fresh worker ready after one had to be started for a prepared document', async () => {
+    const { started, start } = workers();
+    const first = recyclingWorker(start, 2000);
+    await first.render('a');
+    await vi.advanceTimersByTimeAsync(2000);
+    first.prepare();
+    expect((await first.render('b')).html).toBe('b by 1');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(started.map((w) => w.ended)).toEqual([true, true, false]);
+  });
+
   it('replaces a failed worker too', async () => {
     const { started, start } = workers();
     const render = recyclingWorker(start, 2000).render;

@@ -5,6 +5,9 @@
 import type { RenderedMarkdown } from './markdownProcessor';
 import type { PartJob, PartResult } from './partPlan';
 
+/** The name of the worker numbered `index` from 0; the first is started before any document comes. */
+export const workerName = (index: number) => `markdown-${index + 1}`;
+
 /** A whole document, or one part of a long one. */
 export type WorkerJob = { text: string } | { part: PartJob };
 
