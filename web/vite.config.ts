@@ -51,9 +51,24 @@ function parserPatchCheck(): Plugin {
   };
 }
 
+// The page's sheet keeps no @font-face rule: src/styles/fontFaces.ts adds those faces to the
+// document's font set instead, from the math sheet's text, of which it needs only those rules.
+// Runs on each sheet as compiled (its URLs those of the built fonts), before it is bundled.
+const FONT_FACE = /@font-face\s*\{[^{}]*\}/g;
+function fontFacesOutOfSheet(): Plugin {
+  return {
+    name: 'nerith-font-faces-out-of-sheet',
+    transform(code, id) {
+      if (/\/src\/styles\/index\.css(\?|$)/.test(id)) return { code: code.replace(FONT_FACE, ''), map: null };
+      if (/\/katex\/dist\/katex\.min\.css\?inline$/.test(id)) return { code: (code.match(FONT_FACE) ?? []).join('\n'), map: null };
+      return null;
+    },
+  };
+}
+
 // The built page is embedded into the executable; NERITH_DIST lets the native build choose where it lands.
 export default defineConfig({
-  plugins: [parserPatchCheck(), react(), tailwindcss()],
+  plugins: [parserPatchCheck(), react(), tailwindcss(), fontFacesOutOfSheet()],
   base: '/',
   build: {
     outDir: process.env.NERITH_DIST ?? 'dist',

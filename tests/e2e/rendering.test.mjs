@@ -155,3 +155,46 @@ test('a burst of quick truncate-and-write saves ends on the full text of the las
   );
   assert.equal(fs.readFileSync(file, 'utf8'), save(25));
 });
+
+test('the math faces are in the font set of the page and of the diagram frame, and no style sheet declares a face', async (t) => {
+  const home = readerHome();
+  const file = writeDocument(home, 'math.md', '# Math\n\nInline $a^2 + b^2 = c^2$ and $\\mathbb{R}$.\n\n```mermaid\ngraph TD\n  A --> B\n```\n');
+  const s = await launch({ args: [file], home });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  await waitFor(() => s.run(() => !!document.querySelector('.markdown-body .katex') && !!document.querySelector('.mermaid-diagram svg')), {
+    what: 'the formula and the drawing',
+    timeout: 30000,
+  });
+  const fonts = await s.run(() => {
+    // While a sheet declares a face, every sheet that comes or goes restyles and lays out the whole document.
+    const declared = (doc) => {
+      let found = 0;
+      const walk = (rules) => {
+        for (const rule of rules) {
+          if (rule instanceof doc.defaultView.CSSFontFaceRule) found += 1;
+          else if (rule.cssRules) walk(rule.cssRules);
+        }
+      };
+      for (const sheet of doc.styleSheets) walk(sheet.cssRules);
+      return found;
+    };
+    const faces = (doc) => [...doc.fonts].map((f) => `${f.family} ${f.style} ${f.weight} ${f.display}`).sort();
+    const frame = document.querySelector('iframe.mermaid-measuring-frame').contentDocument;
+    return {
+      declared: declared(document) + declared(frame),
+      page: faces(document),
+      frame: faces(frame),
+      loaded: [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family).sort(),
+    };
+  });
+  assert.equal(fonts.declared, 0);
+  assert.equal(fonts.page.length, 20);
+  assert.ok(fonts.page.includes('KaTeX_Main normal 400 block') && fonts.page.includes('KaTeX_AMS normal 400 block'), fonts.page.join(', '));
+  assert.deepEqual(fonts.frame, fonts.page);
+  // The faces the formula is set in are fetched, as they were from the rules; those of other alphabets are not.
+  for (const family of ['KaTeX_AMS', 'KaTeX_Main', 'KaTeX_Math']) assert.ok(fonts.loaded.includes(family), fonts.loaded.join(', '));
+  for (const family of ['KaTeX_Fraktur', 'KaTeX_Script', 'KaTeX_Typewriter']) assert.ok(!fonts.loaded.includes(family), fonts.loaded.join(', '));
+});

@@ -2,9 +2,10 @@
 // style sheet, measures it and takes it away again. In the page's document every style sheet that
 // comes or goes restyles the whole document, which for a long document holds the window for a
 // second or more each time. Mermaid therefore lives in a frame of its own, kept out of sight for the
-// page's life: its document holds the page's own style sheets, root and body attributes and width,
-// so that what is measured there is what would have been measured in the page's body.
+// page's life: its document holds the page's own style sheets, font faces, root and body attributes
+// and width, so that what is measured there is what would have been measured in the page's body.
 import type { Mermaid } from 'mermaid';
+import { addFontFaces } from '../styles/fontFaces';
 import frameScript from './mermaidFrame.ts?worker&url';
 
 const FRAME_CLASS = 'mermaid-measuring-frame';
@@ -62,6 +63,7 @@ function createFrame(): HTMLIFrameElement {
   target.open();
   target.write('<!doctype html><html><head><meta charset="utf-8"></head><body></body></html>');
   target.close();
+  addFontFaces(target);
   return host;
 }
 
