@@ -121,7 +121,12 @@ const alive = (pid) => {
 // SIGKILL to the reader alone, as a crash would end it; its web processes follow on their own.
 async function killReader(pid) {
   const helpers = childPids(pid);
-  process.kill(pid, 'SIGKILL');
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch (error) {
+    // Gone already, which is all the kill was for: what it left on disk is checked next.
+    if (error.code !== 'ESRCH') throw error;
+  }
   await waitFor(() => ![pid, ...helpers].some(alive), { what: 'the killed reader and its helpers gone' });
 }
 
