@@ -135,6 +135,15 @@ test('a burst of quick truncate-and-write saves ends on the full text of the las
       paragraphs: document.querySelectorAll('.markdown-body p').length,
     }));
   await waitFor(async () => (await shown()).title === 'Save 0', { what: 'the first text' });
+  // The watch is set after the first text is read, so it may not be in place yet when that text
+  // shows; a probe save repeated until it shows proves that it is.
+  await waitFor(
+    async () => {
+      fs.writeFileSync(file, '# Watched\n');
+      return (await shown()).title === 'Watched';
+    },
+    { what: 'the reader watching the file', interval: 200 },
+  );
 
   // Each save empties the file and writes it again in two pieces, as an editor's plain save does,
   // so that reads may meet an empty or a cut file.
@@ -146,12 +155,13 @@ test('a burst of quick truncate-and-write saves ends on the full text of the las
     fs.writeSync(fd, text.slice(text.length / 2));
     fs.closeSync(fd);
   }
+  let seen;
   await waitFor(
     async () => {
-      const now = await shown();
-      return now.title === 'Save 25' && now.paragraphs === 120;
+      seen = await shown();
+      return seen.title === 'Save 25' && seen.paragraphs === 120;
     },
-    { what: 'the full text of the last save', timeout: 30000 },
+    { what: 'the full text of the last save', timeout: 30000, report: () => JSON.stringify(seen) },
   );
   assert.equal(fs.readFileSync(file, 'utf8'), save(25));
 });

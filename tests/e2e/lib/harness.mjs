@@ -11,7 +11,8 @@ export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname)
 export const exe = process.env.NERITH_EXE ?? path.join(root, 'build/dev/nerith');
 export const artifacts = path.join(root, 'tests/e2e/artifacts');
 
-export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
+// `report` tells what was last seen when the plain result of the check says too little.
+export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition', report } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
@@ -21,7 +22,7 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = 'c
     } catch (e) {
       last = e;
     }
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last: ${String(last)}`);
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last: ${report ? report() : String(last)}`);
     await new Promise((r) => setTimeout(r, interval));
   }
 }
