@@ -1,7 +1,9 @@
 // A long document goes in over several frames: what follows new content runs once, on all of it,
-// and a newer text or another tab stops the rest of an older one.
+// and a newer text or another tab stops the rest of an older one. While it is processed for the
+// first time, its leading part shows alone.
 import { act, cleanup, render, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dropLeadingPart, setLeadingPart, useLeadingParts } from '../markdown/leadingParts';
 import { useAppStore } from '../state';
 import { SLICED_FROM_LENGTH } from '../view/slicedInsertion';
 import { DocumentView } from './DocumentView';
@@ -130,4 +132,60 @@ it('fills a tab left midway anew when its text changed meanwhile', async () => {
   act(() => store().setActiveTab(long));
   expect(contentOf(shown())).toMatch(/^new \d+p 0m$/);
   await filledWith(shown, 'new');
+});
+
+describe('a long document processed for the first time', () => {
+  const PART = 50;
+  /** The first PART paragraphs of longHTML(word), as a leading part gives them. */
+  const leadingHTML = (word: string) => longHTML(word).split('\n').slice(0, PART).join('\n');
+  const lead = (tabId: string, html: string) =>
+    act(() => setLeadingPart(tabId, { path: '/long.md', html, headings: [], share: PART / PARAGRAPHS }));
+  const whole = (tabId: string, html: string) =>
+    act(() => {
+      store().updateTab(tabId, { renderedHTML: html });
+      dropLeadingPart(tabId);
+    });
+
+  afterEach(() => useLeadingParts.setState({ byTab: {} }));
+
+  it('shows its leading part alone, and keeps it where the whole begins with it', async () => {
+    const { shown, long } = showLong();
+    lead(long, leadingHTML('first'));
+    expect(contentOf(shown())).toBe(`first ${PART}p 0m`);
+    const first = shown().querySelector('p')!;
+    const last = shown().querySelectorAll('p')[PART - 1];
+    act(() => store().setSearchQuery('find'));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(seen.log).toEqual([]);
+
+    whole(long, longHTML('first'));
+    await waitFor(() => expect(store().searchMatches).toBe(PARAGRAPHS), { timeout: 10_000 });
+    expect(shown().querySelector('p')).toBe(first);
+    expect(shown().querySelectorAll('p')[PART - 1]).toBe(last);
+    expect(shown().innerHTML.replace(/<\/?mark[^>]*>/g, '')).toBe(longHTML('first'));
+    expect(seen.log.map((line) => line.split(' ').slice(0, 3).join(' '))).toEqual([
+      `references first ${PARAGRAPHS}p`,
+      `images first ${PARAGRAPHS}p`,
+      `diagrams first ${PARAGRAPHS}p`,
+    ]);
+  });
+
+  it('replaces its leading part by the whole where the whole begins otherwise', async () => {
+    const { shown, long } = showLong();
+    lead(long, leadingHTML('early'));
+    const first = shown().querySelector('p')!;
+    whole(long, longHTML('whole'));
+    await filledWith(shown, 'whole');
+    expect(shown().querySelector('p')).not.toBe(first);
+    await passesRanOnceOn('whole');
+  });
+
+  it('keeps its leading part while the whole waits, and shows a newer part in its place', () => {
+    const { shown, long } = showLong();
+    lead(long, leadingHTML('older'));
+    act(() => dropLeadingPart(long));
+    expect(contentOf(shown())).toBe(`older ${PART}p 0m`);
+    lead(long, leadingHTML('newer'));
+    expect(contentOf(shown())).toBe(`newer ${PART}p 0m`);
+  });
 });

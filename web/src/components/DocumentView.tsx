@@ -8,6 +8,8 @@ import { applyConvertedSources, convertImageSources, handleDocumentClick, markFi
 import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
 import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
+import { takeOffShownLead, trimTrailingBlank } from '../view/leadingContent';
+import { useLeadingPart } from '../markdown/leadingParts';
 import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
@@ -45,6 +47,20 @@ function replaceContent(kept: KeptDocument, html: string, currentFile: string | 
   contentInPlace(kept, html);
 }
 
+/** Fills a tab's document element with a leading part of its document, alone, to be followed by the whole. */
+function showLeading(kept: KeptDocument, html: string, currentFile: string | null): void {
+  const fragment = prepareContent(html, currentFile);
+  trimTrailingBlank(fragment);
+  kept.element.replaceChildren(fragment);
+  kept.html = null;
+  kept.marks = null;
+  kept.shownHTML = '';
+  kept.diagramsTheme = null;
+  kept.unfinished = null;
+  kept.leading = html;
+  notifyDocumentContentReplaced();
+}
+
 /** The live selection's text for the copy command; null when it lies outside the document. */
 function liveSelectionText(documentElement: Element): string | null {
   const selection = window.getSelection();
@@ -61,6 +77,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   );
   const renderedHTML = afterFonts.html;
   const currentFile = afterFonts.file;
+  // While a long document is processed for the first time, its leading part (leadingParts.ts).
+  const leadingPart = useLeadingPart(useAppStore((s) => s.activeTabId));
+  const leadingHTML = leadingPart !== null && leadingPart.path === currentFile ? leadingPart.html : null;
   const searchQuery = useAppStore((s) => s.searchQuery);
   const searchCaseSensitive = useAppStore((s) => s.searchCaseSensitive);
   const currentMatch = useAppStore((s) => s.currentMatch);
@@ -102,7 +121,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // the passes that follow new content (references, marks, images, diagrams, the scroll position)
   // wait, so that they run once, on all of it; `fills` counts the fills that ended so that they run then.
   const [fills, setFills] = useState(0);
-  const fillingShown = () => shown.current?.unfinished != null;
+  const fillingShown = () => shown.current != null && (shown.current.unfinished !== null || shown.current.leading !== null);
   const pauseFilling = () => shown.current?.unfinished?.slices.pause();
 
   useLayoutEffect(
@@ -130,6 +149,11 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     shown.current = kept;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
     shownFile.current = currentFile;
+    if (renderedHTML === '' && (leadingHTML ?? kept.leading) !== null) {
+      // A leading part stays until the whole comes (or, with math, until its fonts are in).
+      if (leadingHTML !== null && leadingHTML !== kept.leading) showLeading(kept, leadingHTML, currentFile);
+      return;
+    }
     if (kept.html === renderedHTML) {
       // Its references, images and marks are still in place; only the followers need to know.
       reshown.current = true;
@@ -146,8 +170,14 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       kept.html = html;
       kept.marks = new DocumentMarks(kept.element, html);
     };
+    const fragment = prepareContent(html, currentFile);
+    // The leading part shown stays where the whole begins with it, and the rest goes in after it.
+    const keep = kept.leading !== null && takeOffShownLead(kept.element, fragment);
+    kept.leading = null;
     if (html.length < SLICED_FROM_LENGTH) {
-      replaceContent(kept, html, currentFile);
+      if (keep) kept.element.append(fragment);
+      else kept.element.replaceChildren(fragment);
+      contentInPlace(kept, html);
       filled();
       return;
     }
@@ -157,7 +187,8 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     kept.diagramsTheme = null;
     const scroller = containerRef.current!.parentElement;
     const returnTo = keptScroll.current;
-    const slices = insertInSlices(kept.element, prepareContent(html, currentFile), {
+    const slices = insertInSlices(kept.element, fragment, {
+      keep,
       // A reloaded document goes in at once down to where the reader was, so the view never
       // shows its top on the way back there.
       coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
@@ -177,7 +208,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     }
     contentInPlace(kept, html);
     filled();
-  }, [renderedHTML, currentFile]);
+  }, [renderedHTML, currentFile, leadingHTML]);
 
   useLayoutEffect(() => {
     marksInProgress.current?.stop();

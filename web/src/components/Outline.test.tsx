@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { dropLeadingPart, setLeadingPart, useLeadingParts } from '../markdown/leadingParts';
 import { appStoreDefaults, useAppStore, type HeadingEntry } from '../state';
 import { notifyDocumentContentReplaced } from '../view/documentContent';
 import { Outline } from './Outline';
@@ -206,4 +207,20 @@ describe('one list per open tab', () => {
     act(() => useAppStore.getState().closeTab(b));
     expect(screen.getByText('No headings found in this document.').closest('.kept-outline')).toBeNull();
   });
+});
+
+it('lists the leading part of a document processed for the first time, then the whole', () => {
+  const tab = useAppStore.getState().addTab('/long.md', 'long');
+  page.innerHTML = '<h2 id="intro">intro</h2>';
+  render(<Outline />);
+  act(() => setLeadingPart(tab, { path: '/long.md', html: '', headings: HEADINGS.slice(0, 1), share: 0.1 }));
+  expect(screen.queryByText('No headings found in this document.')).toBeNull();
+  expect([...document.querySelectorAll('nav a')].map((a) => a.textContent)).toEqual(['Intro']);
+  expect([...latest().observed].map((e) => e.id)).toEqual(['intro']);
+  act(() => {
+    useAppStore.getState().updateTab(tab, { headings: HEADINGS });
+    dropLeadingPart(tab);
+  });
+  expect([...document.querySelectorAll('nav a')].map((a) => a.textContent)).toEqual(['Intro', 'Detail', 'Deep']);
+  useLeadingParts.setState({ byTab: {} });
 });

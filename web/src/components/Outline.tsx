@@ -6,7 +6,8 @@
 // A list not shown takes no room and draws nothing (KEPT_OUTLINE_CLASS on its holder) but stays
 // laid out; only the shown one follows the scroll position. The active heading is one for all
 // lists: a tab shown again keeps the one marked before until the band says otherwise.
-import { memo, useCallback, useEffect, useState, type MouseEvent } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
+import { useLeadingPart } from '../markdown/leadingParts';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
 
@@ -21,21 +22,28 @@ export function outlineIndent(level: number): number {
 export function Outline() {
   const tabs = useAppStore((s) => s.tabs);
   const activeTabId = useAppStore((s) => s.activeTabId);
-  const shownHeadings = useAppStore((s) => s.headings);
+  // While a long document is processed for the first time, the headings of its leading part.
+  const leading = useLeadingPart(activeTabId);
+  const storeHeadings = useAppStore((s) => s.headings);
+  const leads = leading !== null && storeHeadings.length === 0;
+  const shownHeadings = leads ? leading.headings : storeHeadings;
+  // As many more as the rest of the text would hold at the part's rate, to make room for.
+  const toCome = leads ? Math.round((leading.headings.length * (1 - leading.share)) / Math.max(leading.share, 0.001)) : 0;
   const [activeId, setActiveId] = useState('');
 
   // Without tabs, the one list is the (empty) shown heading list.
   const lists =
     tabs.length === 0
-      ? [{ key: '', shown: true, headings: shownHeadings }]
+      ? [{ key: '', shown: true, headings: shownHeadings, toCome: 0 }]
       : tabs.map((tab) => {
           const shown = tab.id === activeTabId;
-          return { key: tab.id, shown, headings: shown ? shownHeadings : tab.headings };
+          return { key: tab.id, shown, headings: shown ? shownHeadings : tab.headings, toCome: shown ? toCome : 0 };
         });
-  return lists.map(({ key, shown, headings }) => (
+  return lists.map(({ key, shown, headings, toCome }) => (
     <HeadingList
       key={key}
       headings={headings}
+      toCome={toCome}
       shown={shown}
       activeId={shown ? activeId : ''}
       setActiveId={setActiveId}
@@ -45,12 +53,24 @@ export function Outline() {
 
 interface HeadingListProps {
   headings: HeadingEntry[];
+  /**
+   * About how many headings are still to come after these: the list keeps room for them, so that
+   * its scroll bar does not shrink all at once when they come.
+   */
+  toCome: number;
   shown: boolean;
   activeId: string;
   setActiveId: (id: string) => void;
 }
 
-const HeadingList = memo(function HeadingList({ headings, shown, activeId, setActiveId }: HeadingListProps) {
+const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeId, setActiveId }: HeadingListProps) {
+  const nav = useRef<HTMLElement>(null);
+  const [room, setRoom] = useState(0);
+  useLayoutEffect(() => {
+    const entries = nav.current?.children.length ?? 0;
+    setRoom(toCome > 0 && entries > 0 ? Math.round((nav.current!.scrollHeight / entries) * toCome) : 0);
+  }, [headings, toCome]);
+
   useEffect(() => {
     if (!shown) return;
     const inBand = new Set<string>();
@@ -107,12 +127,13 @@ const HeadingList = memo(function HeadingList({ headings, shown, activeId, setAc
       {headings.length === 0 ? (
         <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>
       ) : (
-        <nav className="p-2 select-none">
+        <nav ref={nav} className="p-2 select-none">
           {headings.map((heading, i) => (
             <OutlineEntry key={`${heading.id}-${i}`} heading={heading} active={heading.id === activeId} go={go} />
           ))}
         </nav>
       )}
+      {room > 0 && <div aria-hidden="true" style={{ height: room }} />}
     </div>
   );
 });

@@ -4,8 +4,8 @@
 // the settings load, so that those libraries load and compile while the window is still being
 // built; the others are started only for the parts of a long document.
 import type { RenderedMarkdown } from './markdownProcessor';
-import { parallelRenderer, type PreparedRenders } from './parallelRenderer';
-import { connectWorker, workerName, type PagePort, type Render, type Renders } from './renderPort';
+import { parallelRenderer, type LeadingRender, type PreparedRenders } from './parallelRenderer';
+import { connectWorker, workerName, type PagePort, type Renders } from './renderPort';
 
 export interface RenderWorker extends PagePort {
   terminate(): void;
@@ -86,9 +86,9 @@ function workerCount(): number {
   return Math.max(1, Math.min(MAX_WORKERS, (globalThis.navigator?.hardwareConcurrency ?? 1) - 1));
 }
 
-let render: Render | null = null;
+let render: LeadingRender | null = null;
 
-export function startMarkdownWorker(): Render {
+export function startMarkdownWorker(): LeadingRender {
   render ??= parallelRenderer(
     Array.from({ length: workerCount() }, (_, i) =>
       recyclingWorker(
@@ -102,4 +102,5 @@ export function startMarkdownWorker(): Render {
 }
 
 /** Processes one document in the workers; starts the first worker if nothing has yet. */
-export const renderInBackground: Render = (text): Promise<RenderedMarkdown> => startMarkdownWorker()(text);
+export const renderInBackground: LeadingRender = (text, onLeading): Promise<RenderedMarkdown> =>
+  startMarkdownWorker()(text, onLeading);

@@ -1,7 +1,9 @@
 import { appStoreDefaults, useAppStore } from '../state/appStore';
 import { createDocumentRenderer } from './documentRenderer';
 import type { RenderedMarkdown } from './markdownProcessor';
-import { createRenderQueue } from './renderQueue';
+import type { LeadingPart } from './leadingParts';
+import type { OnLeading } from './parallelRenderer';
+import { createRenderQueue, type QueuedRender } from './renderQueue';
 
 // The processor behind the real queue; every render is held until the test answers it, so the
 // order of results can be chosen.
@@ -142,5 +144,52 @@ describe('documentRenderer', () => {
     await flush();
     expect(runs.map((r) => r.text)).toEqual(['good', 'bad', 'other', 'bad']);
     errors.mockRestore();
+  });
+});
+
+describe('leading parts', () => {
+  // Runs that may hand over a leading part before their result; each logs what the tab holds when
+  // a part is set or dropped.
+  const held: { text: string; onLeading?: OnLeading; resolve: (r: RenderedMarkdown) => void }[] = [];
+  const log: string[] = [];
+  const tabHolds = (tabId: string) => JSON.stringify(store().tabs.find((t) => t.id === tabId)?.renderedHTML ?? null);
+
+  beforeEach(() => {
+    unsubscribe();
+    held.length = 0;
+    log.length = 0;
+    const render: QueuedRender = (text, _isCurrent, onLeading) =>
+      new Promise((resolve) => held.push({ text, onLeading, resolve }));
+    const leading = {
+      set: (tabId: string, part: LeadingPart) => log.push(`set ${part.html} ${part.share}, tab ${tabHolds(tabId)}`),
+      drop: (tabId: string) => log.push(`drop, tab ${tabHolds(tabId)}`),
+    };
+    unsubscribe = useAppStore.subscribe(createDocumentRenderer({ state: store, render, leading }));
+  });
+
+  it('go to a tab on its first render only, and are dropped once the whole is in the tab', async () => {
+    const a = store().addTab('/a.md', 'long');
+    await flush();
+    held[0].onLeading!({ html: 'part', headings: [] }, 0.1);
+    held[0].resolve({ html: 'whole', headings: [] });
+    await flush();
+    store().updateActiveTab({ rawMarkdown: 'changed' });
+    await flush();
+    expect(held[1].onLeading).toBeUndefined();
+    expect(log).toEqual([`set part 0.1, tab ""`, `drop, tab "whole"`]);
+
+    log.length = 0;
+    store().closeTab(a);
+    expect(log).toEqual([`drop, tab null`]);
+  });
+
+  it('drop the part of a text that a newer one overtook, and of a text emptied meanwhile', async () => {
+    store().addTab('/a.md', 'one');
+    await flush();
+    store().updateActiveTab({ rawMarkdown: 'two' });
+    held[0].onLeading!({ html: 'part of one', headings: [] }, 0.1);
+    expect(log).toEqual([]);
+    store().updateActiveTab({ rawMarkdown: '' });
+    expect(log).toEqual([`drop, tab ""`]);
   });
 });

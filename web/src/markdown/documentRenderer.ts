@@ -7,15 +7,20 @@ import { useEffect, useState } from 'react';
 import { useAppStore, type AppStore } from '../state/appStore';
 import { renderInBackground } from './backgroundRenderer';
 import { createRenderQueue, type QueuedRender } from './renderQueue';
-import { preloadMathFonts } from '../view/mathFonts';
+import { mathFontsPending, preloadMathFonts } from '../view/mathFonts';
+import { SLICED_FROM_LENGTH } from '../view/slicedInsertion';
+import { dropLeadingPart, setLeadingPart, type LeadingPart } from './leadingParts';
+import type { RenderedMarkdown } from './markdownProcessor';
 
 export interface DocumentRendererDeps {
   state(): AppStore;
   render: QueuedRender;
+  /** Where a tab's first render puts its document's leading part, until the whole is in the tab. */
+  leading?: { set(tabId: string, part: LeadingPart): void; drop(tabId: string): void };
 }
 
 /** Looks at the store and starts what it needs; call it after every change of the store. */
-export function createDocumentRenderer({ state, render }: DocumentRendererDeps): () => void {
+export function createDocumentRenderer({ state, render, leading }: DocumentRendererDeps): () => void {
   let generation = 0;
   // Per tab id: the text that its renderedHTML and headings were made from, and its latest run.
   const renderedFrom = new Map<string, string>();
@@ -24,8 +29,12 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
   let looked: { tabId: string | null; text: string | undefined } = { tabId: null, text: undefined };
 
   function forgetClosedTabs(tabs: AppStore['tabs']) {
-    for (const map of [renderedFrom, latestRun])
-      for (const id of map.keys()) if (!tabs.some((t) => t.id === id)) map.delete(id);
+    const closed = new Set([...renderedFrom.keys(), ...latestRun.keys()].filter((id) => !tabs.some((t) => t.id === id)));
+    for (const id of closed) {
+      renderedFrom.delete(id);
+      latestRun.delete(id);
+      leading?.drop(id);
+    }
   }
 
   return () => {
@@ -46,20 +55,42 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
       latestRun.delete(tab.id);
       renderedFrom.set(tab.id, text);
       s.updateTab(tab.id, { renderedHTML: '', headings: [] });
+      leading?.drop(tab.id);
       return;
     }
     const run = { generation: ++generation, text };
     const isCurrent = () => latestRun.get(tab.id)?.generation === run.generation;
     latestRun.set(tab.id, run);
-    render(text, isCurrent).then(
+    // Only a tab that shows nothing yet shows a leading part: a changed text keeps the reader's
+    // place in the document shown before, until the whole new one is in.
+    const path = tab.path;
+    const onLeading =
+      leading && !renderedFrom.has(tab.id)
+        ? (part: RenderedMarkdown, share: number) => {
+            // A leading part too long to go in at once is not worth showing before the whole.
+            if (!isCurrent() || part.html.length >= SLICED_FROM_LENGTH) return;
+            const show = () => {
+              if (isCurrent()) leading.set(tab.id, { path, html: part.html, headings: [...part.headings], share });
+            };
+            const fonts = mathFontsPending(part.html);
+            if (fonts) void fonts.then(show);
+            else show();
+          }
+        : undefined;
+    render(text, isCurrent, onLeading).then(
       (result) => {
         if (result === null || !isCurrent()) return;
         latestRun.delete(tab.id);
         renderedFrom.set(tab.id, text);
         state().updateTab(tab.id, { renderedHTML: result.html, headings: [...result.headings] });
+        // After the tab has the whole: the view never meets the tab with neither.
+        leading?.drop(tab.id);
       },
       (error: unknown) => {
-        if (isCurrent()) latestRun.delete(tab.id);
+        if (isCurrent()) {
+          latestRun.delete(tab.id);
+          leading?.drop(tab.id);
+        }
         console.error('Failed to process markdown', error);
       },
     );
@@ -70,11 +101,15 @@ export function createDocumentRenderer({ state, render }: DocumentRendererDeps):
 export function documentRenderer(): void {
   const [update] = useState(() => {
     const queued = createRenderQueue(renderInBackground);
-    const render: QueuedRender = (text, isCurrent) => {
+    const render: QueuedRender = (text, isCurrent, onLeading) => {
       preloadMathFonts(text);
-      return queued(text, isCurrent);
+      return queued(text, isCurrent, onLeading);
     };
-    return createDocumentRenderer({ state: useAppStore.getState, render });
+    return createDocumentRenderer({
+      state: useAppStore.getState,
+      render,
+      leading: { set: setLeadingPart, drop: dropLeadingPart },
+    });
   });
   useEffect(() => {
     // Subscribed rather than run as an effect of the render: the work starts in the action that

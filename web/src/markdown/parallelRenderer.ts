@@ -2,9 +2,9 @@
 // whatever cannot be shown to come out as the whole document does is processed whole, in the
 // first worker.
 import type { RenderedMarkdown } from './markdownProcessor';
-import { joinParts } from './partJoin';
-import { planParts, type PartResult } from './partPlan';
-import type { Render, Renders } from './renderPort';
+import { joinParts, leadingPart } from './partJoin';
+import { leadingJob, planParts, type PartResult } from './partPlan';
+import type { Renders } from './renderPort';
 
 /**
  * Below this many characters a document is processed whole: the other workers' start (loading and
@@ -20,16 +20,43 @@ export const PARTS_FROM_LENGTH = 150_000;
  */
 export const PARTS_PER_WORKER = 2;
 
+/**
+ * When a document's first part is to be shown before the rest is processed, it is about this
+ * long: enough for the first screen and a full outline beside it, and processed in a quarter of a
+ * second (a megabyte takes two seconds on four workers).
+ */
+export const LEAD_LENGTH = 12_000;
+
+/**
+ * Processes a document. Given `onLeading`, a long document's first part is processed on its own
+ * and what it gives is passed there as soon as it is in; the whole, which it almost always begins,
+ * follows as the result.
+ */
+export type LeadingRender = (text: string, onLeading?: OnLeading) => Promise<RenderedMarkdown>;
+
+/** Takes a first part's result and the share of the document's text that the part is. */
+export type OnLeading = (leading: RenderedMarkdown, share: number) => void;
+
 /** A worker's work, with a way to have it started before the work is ready to be sent. */
 export interface PreparedRenders extends Renders {
   /** Starts the worker if none is running; one given no work soon after is ended as after work. */
   prepare?(): void;
 }
 
-export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_FROM_LENGTH): Render {
+export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_FROM_LENGTH, leadLength = LEAD_LENGTH): LeadingRender {
   const whole = workers[0].render;
-  return async (text): Promise<RenderedMarkdown> => {
+  return async (text, onLeading): Promise<RenderedMarkdown> => {
     const long = workers.length > 1 && text.length >= fromLength;
+    // The first worker, started with the page, processes the leading part before anything else.
+    const lead = long && onLeading ? leadingJob(text, leadLength) : null;
+    if (lead)
+      workers[0].renderPart(lead).then(
+        (result) => {
+          const leading = leadingPart(lead, result);
+          if (leading) onLeading!(leading, lead.text.length / text.length);
+        },
+        () => undefined,
+      );
     // A worker's script loads and compiles while the parts are planned (a tenth of a second at 1 MB).
     if (long) for (const worker of workers) worker.prepare?.();
     const plan = long ? planParts(text, workers.length * PARTS_PER_WORKER) : null;

@@ -5,7 +5,7 @@
 import type { HeadingEntry } from '../state/appStore';
 import { createHeadingIds } from './headingIds';
 import type { RenderedMarkdown } from './markdownProcessor';
-import type { PartPlan, PartResult } from './partPlan';
+import type { PartJob, PartPlan, PartResult } from './partPlan';
 
 const same = (a: string[], b: string[]) => a.length === b.length && a.every((x, i) => x === b[i]);
 
@@ -16,15 +16,15 @@ function definitionsAgree(results: PartResult[]): boolean {
   );
 }
 
-/** The joined document, or null when it must be processed whole. */
-export function joinParts(plan: PartPlan, results: PartResult[]): RenderedMarkdown | null {
-  if (results.length !== plan.jobs.length || !results.every((r) => r.closed) || !definitionsAgree(results)) return null;
-  // Ids are unique across the whole document, so they are given here, in document order.
+/**
+ * Ids are unique across the whole document, so they are given here, in document order: the
+ * returned function gives each next part its real ids, or null when its HTML does not hold its
+ * headings' placeholders in order.
+ */
+function idGiver(idPlaceholder: string): (result: PartResult, headings: HeadingEntry[]) => string | null {
   const nextId = createHeadingIds();
-  const placeholder = new RegExp(`${plan.idPlaceholder}(\\d+)`, 'g');
-  const headings: HeadingEntry[] = [];
-  const pieces: string[] = [];
-  for (const result of results) {
+  const placeholder = new RegExp(`${idPlaceholder}(\\d+)`, 'g');
+  return (result, headings) => {
     const ids = result.headings.map((h) => nextId(h.text));
     result.headings.forEach((h, i) => headings.push({ level: h.level, text: h.text, id: ids[i] }));
     let expected = 0;
@@ -33,8 +33,28 @@ export function joinParts(plan: PartPlan, results: PartResult[]): RenderedMarkdo
       if (Number(number) !== expected) intact = false;
       return ids[expected++] ?? found;
     });
-    if (!intact || expected !== ids.length) return null;
+    return intact && expected === ids.length ? html : null;
+  };
+}
+
+/** The joined document, or null when it must be processed whole. */
+export function joinParts(plan: PartPlan, results: PartResult[]): RenderedMarkdown | null {
+  if (results.length !== plan.jobs.length || !results.every((r) => r.closed) || !definitionsAgree(results)) return null;
+  const giveIds = idGiver(plan.idPlaceholder);
+  const headings: HeadingEntry[] = [];
+  const pieces: string[] = [];
+  for (const result of results) {
+    const html = giveIds(result, headings);
+    if (html === null) return null;
     if (result.blocks > 0) pieces.push(html);
   }
   return { html: pieces.join('\n'), headings };
+}
+
+/** What a leading job gives (partPlan.ts), with the ids the whole document gives its headings. */
+export function leadingPart(job: PartJob, result: PartResult): RenderedMarkdown | null {
+  if (!result.closed || result.blocks === 0) return null;
+  const headings: HeadingEntry[] = [];
+  const html = idGiver(job.idPlaceholder)(result, headings);
+  return html === null ? null : { html, headings };
 }

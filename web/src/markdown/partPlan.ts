@@ -115,10 +115,12 @@ function placeholderFor(text: string, random: () => number): string {
 
 const blockOf = (lines: Line[]) => lines.map((l) => `${l.content}\n\n`).join('');
 
+// Footnotes are numbered across the whole document and gathered at its end.
+const hasFootnotes = (text: string) => text.includes('[^');
+
 /** Up to `count` parts of about equal size, or null when the document should be processed whole. */
 export function planParts(text: string, count: number, random: () => number = Math.random): PartPlan | null {
-  // Footnotes are numbered across the whole document and gathered at its end.
-  if (count < 2 || text.includes('[^')) return null;
+  if (count < 2 || hasFootnotes(text)) return null;
   const { starts, definitions } = scan(text);
   const cuts = [0];
   for (let i = 1, s = 0; i < count; i += 1) {
@@ -139,4 +141,21 @@ export function planParts(text: string, count: number, random: () => number = Ma
     idPlaceholder,
   }));
   return { jobs, idPlaceholder };
+}
+
+/**
+ * The text from the start to the first place after about `length` characters where a part could
+ * begin, found without looking at the rest of the document, as a job of its own: what it gives is
+ * what the document begins with, unless a reference in it is defined further on (the job holds no
+ * definitions from there). Null when there is no such place soon after, or the document has
+ * footnotes.
+ */
+export function leadingJob(text: string, length: number, random: () => number = Math.random): PartJob | null {
+  if (hasFootnotes(text) || text.length <= 2 * length) return null;
+  const looked = text.slice(0, 4 * length);
+  // The last line may be cut short, and what it begins with may then be misread.
+  const lastLine = looked.lastIndexOf('\n');
+  const end = scan(looked).starts.find((start) => start >= length && start < lastLine);
+  if (end === undefined) return null;
+  return { before: '', text: text.slice(0, end), after: '', idPlaceholder: placeholderFor(text, random) };
 }

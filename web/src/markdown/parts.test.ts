@@ -10,7 +10,7 @@ import spec from 'commonmark-spec';
 import { renderMarkdown } from './markdownProcessor';
 import { parallelRenderer } from './parallelRenderer';
 import { joinParts } from './partJoin';
-import { planParts, type PartJob } from './partPlan';
+import { leadingJob, planParts, type PartJob } from './partPlan';
 import { renderPart } from './partRenderer';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
@@ -99,6 +99,35 @@ describe('a document processed in parts', () => {
     events.length = 0;
     await parallelRenderer([worker('a'), worker('b')], text.length + 1)(text);
     expect(events).toEqual([]);
+  });
+
+  it('hands over the leading part first, as the whole begins, and then gives the whole', async () => {
+    for (const [name, text] of splittable) {
+      const whole = await renderMarkdown(text);
+      const leads: [string, number][] = [];
+      const render = parallelRenderer([{ render: renderMarkdown, renderPart }, { render: renderMarkdown, renderPart }], 0, 40);
+      const result = await render(text, (leading, share) => {
+        leads.push([leading.html, share]);
+        expect(whole.headings.slice(0, leading.headings.length), name).toEqual(leading.headings);
+      });
+      expect(result, name).toEqual(whole);
+      expect(leads, name).toHaveLength(1);
+      const [[html, share]] = leads;
+      // The part holds no definitions from further on, so a reference to one is not a link in it:
+      // the view puts the part's nodes beside the whole's before it keeps them.
+      const laterDefinition = name.startsWith('definitions');
+      expect(whole.html.startsWith(html), name).toBe(!laterDefinition);
+      expect(share).toBeGreaterThan(0);
+      expect(share).toBeLessThan(1);
+    }
+  });
+
+  it.each([
+    ['a document with footnotes', repeat(40, (i) => `# N${i}\n\nnote[^${i}]\n\n[^${i}]: n\n\n`)],
+    ['a document hardly longer than the part', repeat(3, (i) => `# S${i}\n\ntext\n\n`)],
+    ['a document with no place to cut soon after the part', `# Code\n\n\`\`\`\n${repeat(200, (i) => `line ${i}\n\n`)}\`\`\`\n\n${repeat(40, (i) => `# S${i}\n\n`)}`],
+  ])('has no leading part for %s', (_name, text) => {
+    expect(leadingJob(text, 20)).toBeNull();
   });
 
   it('processes a document with footnotes whole', () => {

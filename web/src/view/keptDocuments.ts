@@ -28,6 +28,11 @@ export interface KeptDocument {
   diagramsTheme: string | null;
   /** The HTML whose slices are still going in (or paused, while another tab is shown), and those slices. */
   unfinished: { html: string; slices: SlicesToCome } | null;
+  /**
+   * The leading part of a document being processed that the element shows, alone; the whole goes
+   * in after the part when it begins with what the part put in.
+   */
+  leading: string | null;
 }
 
 export class KeptDocuments {
@@ -47,7 +52,7 @@ export class KeptDocuments {
       holder.append(element);
       // Before everything the container's own component puts in it (pins, menus, messages).
       this.container.prepend(holder);
-      kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null, unfinished: null };
+      kept = { element, html: null, shownHTML: '', marks: null, diagramsTheme: null, unfinished: null, leading: null };
       this.byFile.set(file, kept);
     }
     if (kept !== this.shown) {

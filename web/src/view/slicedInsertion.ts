@@ -42,6 +42,8 @@ export interface SliceOptions {
   coversFirstScreen?: () => boolean;
   /** Called in the frame that put the last slice in. */
   done: () => void;
+  /** The element's content stays, and the fragment's goes in after it. */
+  keep?: boolean;
   frames?: Frames;
 }
 
@@ -70,10 +72,11 @@ export interface SlicesToCome {
 export function insertInSlices(
   element: Element,
   fragment: DocumentFragment,
-  { coversFirstScreen = () => true, done, frames = animationFrames }: SliceOptions,
+  { coversFirstScreen = () => true, done, keep = false, frames = animationFrames }: SliceOptions,
 ): SlicesToCome | null {
   let weight = FIRST_SLICE_WEIGHT;
-  element.replaceChildren(...takeSlice(fragment, weight));
+  if (keep) element.append(...takeSlice(fragment, weight));
+  else element.replaceChildren(...takeSlice(fragment, weight));
   // Each look at the height lays out what came in since the last; doubling keeps those looks few
   // when a reload has to go far down.
   for (let more = weight; fragment.firstChild && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
