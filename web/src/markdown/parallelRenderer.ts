@@ -27,6 +27,9 @@ export const PARTS_PER_WORKER = 2;
  */
 export const LEAD_LENGTH = 12_000;
 
+/** A document this many leading parts long or longer has its leading part processed on its own. */
+const LEADS_FROM_PARTS = 5;
+
 /**
  * Processes a document. Given `onLeading`, a long document's first part is processed on its own
  * and what it gives is passed there as soon as it is in; the whole, which it almost always begins,
@@ -48,7 +51,8 @@ export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_
   return async (text, onLeading): Promise<RenderedMarkdown> => {
     const long = workers.length > 1 && text.length >= fromLength;
     // The first worker, started with the page, processes the leading part before anything else.
-    const lead = long && onLeading ? leadingJob(text, leadLength) : null;
+    // A document shorter than a few parts is processed whole in about the time the part would take.
+    const lead = onLeading && text.length >= LEADS_FROM_PARTS * leadLength ? leadingJob(text, leadLength) : null;
     if (lead)
       workers[0].renderPart(lead).then(
         (result) => {

@@ -101,11 +101,14 @@ describe('a document processed in parts', () => {
     expect(events).toEqual([]);
   });
 
-  it('hands over the leading part first, as the whole begins, and then gives the whole', async () => {
+  it.each([
+    ['in parts', 0],
+    ['whole', Infinity],
+  ])('hands over the leading part first, as the whole begins, and then gives the whole processed %s', async (_way, fromLength) => {
     for (const [name, text] of splittable) {
       const whole = await renderMarkdown(text);
       const leads: [string, number][] = [];
-      const render = parallelRenderer([{ render: renderMarkdown, renderPart }, { render: renderMarkdown, renderPart }], 0, 40);
+      const render = parallelRenderer([{ render: renderMarkdown, renderPart }, { render: renderMarkdown, renderPart }], fromLength, 20);
       const result = await render(text, (leading, share) => {
         leads.push([leading.html, share]);
         expect(whole.headings.slice(0, leading.headings.length), name).toEqual(leading.headings);
@@ -115,8 +118,8 @@ describe('a document processed in parts', () => {
       const [[html, share]] = leads;
       // The part holds no definitions from further on, so a reference to one is not a link in it:
       // the view puts the part's nodes beside the whole's before it keeps them.
-      const laterDefinition = name.startsWith('definitions');
-      expect(whole.html.startsWith(html), name).toBe(!laterDefinition);
+      const referringOn = text.slice(0, Math.round(share * text.length)).includes('[late]');
+      expect(whole.html.startsWith(html), name).toBe(!referringOn);
       expect(share).toBeGreaterThan(0);
       expect(share).toBeLessThan(1);
     }
