@@ -174,3 +174,48 @@ test('a one-letter search over a long document marks the screen in its first fra
   assert.deepEqual(await s.run(() => window.__firstSeen()), atEnd);
   assert.equal((await state(s)).counter, `${lower}/${lower + 1}`);
 });
+
+test('a long outline keeps its full height and shows the entries in view as the sidebar scrolls', async (t) => {
+  const home = readerHome();
+  const file = writeDocument(home, 'long.md', longText(1));
+  const s = await launch({ args: [file], home });
+  t.after(() => s.close());
+  const outline = (scrollTo) =>
+    s.run((to) => {
+      const nav = document.querySelector('aside nav');
+      const scroller = nav.closest('.overflow-y-auto');
+      if (to !== null) scroller.scrollTop = to;
+      const view = scroller.getBoundingClientRect();
+      const entries = [...nav.querySelectorAll('a')];
+      const inView = entries.filter((a) => {
+        const r = a.getBoundingClientRect();
+        return r.bottom > view.top && r.top < view.bottom;
+      });
+      return {
+        height: Math.round(nav.getBoundingClientRect().height),
+        entry: Math.round(entries[0].getBoundingClientRect().height),
+        drawn: entries.length,
+        inView: inView.length,
+        firstInView: inView[0]?.textContent ?? null,
+        viewHeight: Math.round(view.height),
+        top: Math.round(scroller.scrollTop),
+      };
+    }, scrollTo);
+  const start = await waitFor(async () => {
+    const now = await outline(null);
+    return (await state(s)).headings === SECTIONS && now.drawn > 0 && now;
+  }, { what: 'the whole outline', timeout: 60000 });
+  // Padding aside, the list is as high as all its entries, drawn or not.
+  assert.ok(Math.abs(start.height - SECTIONS * start.entry) <= 16, JSON.stringify(start));
+  assert.ok(start.drawn < SECTIONS / 2, JSON.stringify(start));
+
+  // Halfway down, the entries in view are those that stand there.
+  const middle = Math.round((SECTIONS / 2) * start.entry);
+  await outline(middle);
+  const there = await waitFor(async () => {
+    const now = await outline(null);
+    return now.inView >= Math.floor(now.viewHeight / now.entry) - 1 && now;
+  }, { what: 'the entries in view halfway down' });
+  const expected = `Section ${Math.floor((there.top - 8) / there.entry) + 1}`;
+  assert.ok([expected, `Section ${Number(expected.split(' ')[1]) + 1}`].includes(there.firstInView), JSON.stringify(there));
+});

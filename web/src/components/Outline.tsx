@@ -10,6 +10,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type M
 import { useLeadingPart } from '../markdown/leadingParts';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
+import { CHUNK_CLASS, chunksOf, ENTRY_REM, followOutlineView, INITIALLY_NEAR } from '../view/outlineChunks';
 
 export const OUTLINE_ROOT_MARGIN = '0px 0px -80% 0px';
 export const OUTLINE_HOLDER_CLASS = 'outline-holder';
@@ -65,11 +66,9 @@ interface HeadingListProps {
 
 const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeId, setActiveId }: HeadingListProps) {
   const nav = useRef<HTMLElement>(null);
-  const [room, setRoom] = useState(0);
-  useLayoutEffect(() => {
-    const entries = nav.current?.children.length ?? 0;
-    setRoom(toCome > 0 && entries > 0 ? Math.round((nav.current!.scrollHeight / entries) * toCome) : 0);
-  }, [headings, toCome]);
+  // Looked at before the list is painted, and again when it is shown.
+  const [near, setNear] = useState(INITIALLY_NEAR);
+  useLayoutEffect(() => (shown && nav.current ? followOutlineView(nav.current, setNear) : undefined), [headings, shown]);
 
   useEffect(() => {
     if (!shown) return;
@@ -117,6 +116,14 @@ const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeI
     [setActiveId],
   );
 
+  const chunks = chunksOf(headings.length);
+  const entries = (first: number, size: number) =>
+    headings
+      .slice(first, first + size)
+      .map((heading, i) => (
+        <OutlineEntry key={`${heading.id}-${first + i}`} heading={heading} active={heading.id === activeId} go={go} />
+      ));
+
   // The holder is what changes, as for the documents: changing the height of the list itself
   // would lay out each of its entries again.
   return (
@@ -128,12 +135,16 @@ const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeI
         <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>
       ) : (
         <nav ref={nav} className="p-2 select-none">
-          {headings.map((heading, i) => (
-            <OutlineEntry key={`${heading.id}-${i}`} heading={heading} active={heading.id === activeId} go={go} />
-          ))}
+          {chunks.length === 0
+            ? entries(0, headings.length)
+            : chunks.map(({ first, size }, c) => (
+                <div key={first} className={CHUNK_CLASS} style={{ height: `${size * ENTRY_REM}rem` }}>
+                  {near.has(c) && entries(first, size)}
+                </div>
+              ))}
         </nav>
       )}
-      {room > 0 && <div aria-hidden="true" style={{ height: room }} />}
+      {toCome > 0 && <div aria-hidden="true" style={{ height: `${toCome * ENTRY_REM}rem` }} />}
     </div>
   );
 });
