@@ -5,14 +5,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { baseEnv, exe, launch, makeHome, waitFor } from './lib/harness.mjs';
+import { baseEnv, exe, launch, makeHome, waitFor, teardown } from './lib/harness.mjs';
 
 const promptShown = (s) =>
   s.run(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Set as default Markdown viewer?'));
 
 test('the first start offers the default-app prompt, accepting registers, the next start is quiet', async (t) => {
   const home = makeHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   const first = await launch({ home });
   await waitFor(() => promptShown(first), { what: 'the default-app prompt' });
   await first.run(() => {
@@ -47,7 +48,7 @@ test('the first start offers the default-app prompt, accepting registers, the ne
   const doc = path.join(home.files, 'shown.md');
   fs.writeFileSync(doc, '# Shown after the settings\n');
   const second = await launch({ home, args: [doc] });
-  t.after(() => second.close());
+  atEnd(() => second.close());
   await waitFor(
     () => second.run(() => [...document.querySelectorAll('h1')].some((h) => h.textContent === 'Shown after the settings')),
     { what: 'the launch file' },
@@ -67,9 +68,10 @@ const pressSetAsDefault = (s) =>
 
 test('"Set as default" makes the reader the default without the XDG tools on the PATH', async (t) => {
   const home = makeHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   const s = await launch({ home, binary: readerWithoutTools(home) });
-  t.after(() => s.close());
+  atEnd(() => s.close());
   await waitFor(() => promptShown(s), { what: 'the default-app prompt' });
   await pressSetAsDefault(s);
   await waitFor(async () => !(await promptShown(s)), { what: 'the prompt to close after "Done"' });
@@ -81,11 +83,12 @@ test('"Set as default" makes the reader the default without the XDG tools on the
 
 test('when the desktop entry cannot be installed the prompt stays open and says why', async (t) => {
   const home = makeHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   // Where the applications folder belongs there is a file: nothing can be installed there.
   fs.writeFileSync(path.join(home.env.XDG_DATA_HOME, 'applications'), 'not a folder');
   const s = await launch({ home });
-  t.after(() => s.close());
+  atEnd(() => s.close());
   await waitFor(() => promptShown(s), { what: 'the default-app prompt' });
   await pressSetAsDefault(s);
   const shown = await waitFor(

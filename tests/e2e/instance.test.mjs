@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { baseEnv, exe, launch, privateDisplay, runDirect, waitFor } from './lib/harness.mjs';
+import { baseEnv, exe, launch, privateDisplay, runDirect, waitFor, teardown } from './lib/harness.mjs';
 import { readerHome, writeDocument } from './lib/view.mjs';
 
 const IDENTIFIER = 'io.tarnhold.nerith';
@@ -42,10 +42,11 @@ function recordingWrapper(home) {
 
 test('closing the window while a file dialog is open ends the reader; the next launch opens its file', async (t) => {
   const home = readerHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   const { wrapper, exitStatus } = recordingWrapper(home);
   const s = await launch({ home, binary: wrapper });
-  t.after(() => s.close());
+  atEnd(() => s.close());
   const shell = children(s.driver.pid)[0];
   const reader = await waitFor(() => children(shell)[0], { what: 'the reader under its wrapper' });
 
@@ -64,7 +65,7 @@ test('closing the window while a file dialog is open ends the reader; the next l
 
   const file = writeDocument(home, 'after.md', '# After the dialog\n');
   const next = await launch({ home, args: [file] });
-  t.after(() => next.close());
+  atEnd(() => next.close());
   await waitFor(async () => (await shownHeading(next)) === 'After the dialog', { what: 'the launch file' });
 });
 
@@ -107,9 +108,10 @@ test('a later launch passes its activation token to the window it raises', async
   // A display of its own: the only "Nerith" window there is this reader's.
   const display = await privateDisplay(t);
   const home = readerHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   const s = await launch({ home, env: display.env });
-  t.after(() => s.close());
+  atEnd(() => s.close());
   const window = await waitFor(
     () => {
       try {
@@ -129,7 +131,8 @@ test('a later launch passes its activation token to the window it raises', async
 
 test('a storm of later launches while the reader starts ends with one tab per file, the launch file first', async (t) => {
   const home = readerHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   const first = writeDocument(home, 'first.md', '# First\n');
   const later = Array.from({ length: 30 }, (_, i) =>
     writeDocument(home, `later-${String(i).padStart(2, '0')}.md`, `# Later ${i}\n`),
@@ -139,7 +142,7 @@ test('a storm of later launches while the reader starts ends with one tab per fi
   await waitFor(() => fs.existsSync(socket), { what: 'the instance socket', interval: 5 });
   const launches = await Promise.all(later.map((file) => runDirect([file], { home, timeout: 60000 })));
   const s = await starting;
-  t.after(() => s.close());
+  atEnd(() => s.close());
   for (const l of launches) assert.equal(l.code, 0, l.out);
   const titles = await waitFor(
     async () => {

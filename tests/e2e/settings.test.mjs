@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { baseEnv, exe, launch, makeHome, waitFor } from './lib/harness.mjs';
+import { baseEnv, exe, launch, makeHome, waitFor, teardown } from './lib/harness.mjs';
 
 function findStoreFile(dir) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -46,7 +46,8 @@ const press = (s, key, shiftKey = false) =>
 
 test('theme light and font size 18 survive a restart through store.json', async (t) => {
   const home = makeHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
 
   const first = await launch({ home });
   try {
@@ -65,7 +66,7 @@ test('theme light and font size 18 survive a restart through store.json', async 
   }
 
   const second = await launch({ home });
-  t.after(() => second.close());
+  atEnd(() => second.close());
   await waitFor(async () => {
     const now = await shown(second);
     return now.theme === 'light' && now.fontSize === '18px';
@@ -75,14 +76,15 @@ test('theme light and font size 18 survive a restart through store.json', async 
 
 test('a damaged store.json gives the defaults and is replaced by theme and font size', async (t) => {
   const home = makeHome();
-  t.after(() => home.remove());
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
   // The settings folder is named by the application identifier.
   const dir = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, 'store.json'), '{"theme": {"value": "light"');
 
   const s = await launch({ home });
-  t.after(() => s.close());
+  atEnd(() => s.close());
   await waitFor(() => {
     const stored = storedSettings(home);
     return stored?.theme === 'dark' && stored.fontSize === 16;

@@ -27,6 +27,27 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = 'c
   }
 }
 
+/**
+ * Steps to run after the test, in the reverse order of their adding: what was started last ends
+ * first, so a reader is closed before its home is removed (a test's own `after` hooks run in the
+ * order they were added).
+ */
+export function teardown(t) {
+  const steps = [];
+  t.after(async () => {
+    let failure = null;
+    for (const step of steps.reverse()) {
+      try {
+        await step();
+      } catch (error) {
+        failure ??= error;
+      }
+    }
+    if (failure) throw failure;
+  });
+  return (step) => steps.push(step);
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
