@@ -5,11 +5,11 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { refreshDiagrams } from '../diagrams';
 import { applyConvertedSources, convertImageSources, handleDocumentClick, markFileReferences } from '../links';
+import { useLeadingPart } from '../markdown/leadingParts';
 import { useAppStore } from '../state';
 import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
 import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
 import { takeOffShownLead, trimTrailingBlank } from '../view/leadingContent';
-import { useLeadingPart } from '../markdown/leadingParts';
 import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
@@ -47,15 +47,20 @@ function replaceContent(kept: KeptDocument, html: string, currentFile: string | 
   contentInPlace(kept, html);
 }
 
+/** Marks a tab's document element as holding no finished content, before part of some goes in. */
+function forgetContent(kept: KeptDocument): void {
+  kept.html = null;
+  kept.marks = null;
+  kept.shownHTML = '';
+  kept.diagramsTheme = null;
+}
+
 /** Fills a tab's document element with a leading part of its document, alone, to be followed by the whole. */
 function showLeading(kept: KeptDocument, html: string, currentFile: string | null): void {
   const fragment = prepareContent(html, currentFile);
   trimTrailingBlank(fragment);
   kept.element.replaceChildren(fragment);
-  kept.html = null;
-  kept.marks = null;
-  kept.shownHTML = '';
-  kept.diagramsTheme = null;
+  forgetContent(kept);
   kept.unfinished = null;
   kept.leading = html;
   notifyDocumentContentReplaced();
@@ -181,10 +186,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       filled();
       return;
     }
-    kept.html = null;
-    kept.marks = null;
-    kept.shownHTML = '';
-    kept.diagramsTheme = null;
+    forgetContent(kept);
     const scroller = containerRef.current!.parentElement;
     const returnTo = keptScroll.current;
     const slices = insertInSlices(kept.element, fragment, {

@@ -28,7 +28,12 @@ export function createDocumentRenderer({ state, render, leading }: DocumentRende
   // Only a change of the active tab or of its text calls for work; the store changes for much else.
   let looked: { tabId: string | null; text: string | undefined } = { tabId: null, text: undefined };
 
+  // The store keeps the tab list while only other fields change: closed tabs are looked for only
+  // when it is a new one.
+  let lookedTabs: AppStore['tabs'] | null = null;
   function forgetClosedTabs(tabs: AppStore['tabs']) {
+    if (tabs === lookedTabs) return;
+    lookedTabs = tabs;
     const closed = new Set([...renderedFrom.keys(), ...latestRun.keys()].filter((id) => !tabs.some((t) => t.id === id)));
     for (const id of closed) {
       renderedFrom.delete(id);

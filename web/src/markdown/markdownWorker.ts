@@ -10,15 +10,15 @@ import { serveRenders, workerName, type RenderPort } from './renderPort';
 // sign, or stands in a math block, which the transform finds after the parse) has it loading
 // while it is parsed; others never wait for it: its loading in the middle of a part without
 // formulas doubled that part's time.
-const mayHoldMath = (text: string) => text.includes('$');
-const withMath =
-  <T extends { text: string } | string, R>(work: (job: T) => Promise<R>) =>
-  (job: T): Promise<R> => {
-    if (mayHoldMath(typeof job === 'string' ? job : job.text)) void loadKatex().catch(() => undefined);
-    return work(job);
-  };
+const loadKatexFor = (text: string) => {
+  if (text.includes('$')) void loadKatex().catch(() => undefined);
+};
 
-serveRenders(self as unknown as RenderPort, withMath(renderMarkdown), withMath(renderPart));
+serveRenders(
+  self as unknown as RenderPort,
+  (text) => (loadKatexFor(text), renderMarkdown(text)),
+  (job) => (loadKatexFor(job.text), renderPart(job)),
+);
 
 // The first worker, started with the page, runs the chain once over a short text with the common
 // blocks while the page reads its first document: the first run of each step compiles it, which
