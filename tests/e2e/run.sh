@@ -32,4 +32,4 @@ cores=$(nproc)
 jobs=$(( cores < 4 ? cores : 4 ))
 
 rm -rf "$here/artifacts"
-cd "$here" && node --test --test-concurrency="${E2E_JOBS:-$jobs}" --test-timeout=900000 ./*.test.mjs
+cd "$here" && node --test --test-concurrency="${E2E_JOBS:-$jobs}" --test-timeout=900000 ${E2E_FILES:-./*.test.mjs}

@@ -105,6 +105,11 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
   assert.equal(await s.run(() => document.querySelectorAll('[id^="dmermaid-"]').length), 0);
   // Nothing Mermaid drew, the failed diagram's error drawing included, stays behind in its frame.
   assert.deepEqual(await mermaidFrame(s), { loaded: true, leftovers: 0 });
+  // Mermaid's edge animations are the page sheet's own: a keyframes rule that came into the document
+  // with a drawing would restyle all of it.
+  const keyframes = await s.run(() =>
+    [...document.querySelectorAll('.markdown-body style')].filter((x) => x.textContent.includes('@keyframes')).length);
+  assert.equal(keyframes, 0);
   const ran = await scriptsRun(s);
   assert.ok(ran.some((name) => name.startsWith('embed-')), `scripts run: ${ran}`);
 

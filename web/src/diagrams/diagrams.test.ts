@@ -1,5 +1,8 @@
 // Drawing with the real Mermaid and vega-embed. jsdom lays nothing out, so the few measuring
 // calls Mermaid makes get fixed answers; everything else is the libraries' own work.
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { loadMermaid, refreshDiagrams, resetDiagrams } from '.';
 
@@ -145,6 +148,22 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
     const pending = element.querySelector('pre > code')!;
     expect(pending.className).toBe('language-vega');
     expect(pending.textContent).toBe(VEGA_SPEC);
+  });
+
+  it("keeps Mermaid's animation keyframes out of a drawing's sheet, as the page's sheet declares them", async () => {
+    const pageSheet = document.createElement('style');
+    pageSheet.textContent = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../styles/extensions.css'), 'utf8');
+    document.head.append(pageSheet);
+    try {
+      const element = documentElement(code('mermaid', FLOW));
+      await draw(element, 'light');
+      const drawingSheet = element.querySelector('.mermaid-diagram style')?.textContent ?? '';
+      expect(drawingSheet).toContain('.edge-animation-slow');
+      expect(drawingSheet).toContain('animation:dash');
+      expect(drawingSheet).not.toContain('@keyframes');
+    } finally {
+      pageSheet.remove();
+    }
   });
 
   it('replaces a diagram code element written without a pre', async () => {

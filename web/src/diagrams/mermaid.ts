@@ -4,6 +4,7 @@ import type { Mermaid } from 'mermaid';
 import { isDarkTheme } from '../state';
 import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
 import { loadMermaidInFrame, matchMeasuringFrame, measuringDocument } from './frame';
+import { dropDeclaredKeyframes } from './sharedKeyframes';
 
 const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
 
@@ -60,6 +61,7 @@ export async function renderMermaidDiagrams(
         div.setAttribute('data-mermaid-rendered', '1');
         div.setAttribute('data-mermaid-source', source);
         div.innerHTML = svg;
+        dropDeclaredKeyframes(div);
         target.replaceWith(div);
         bindFunctions?.(div);
       } catch (failure) {
