@@ -219,3 +219,45 @@ test('a long outline keeps its full height and shows the entries in view as the 
   const expected = `Section ${Math.floor((there.top - 8) / there.entry) + 1}`;
   assert.ok([expected, `Section ${Number(expected.split(' ')[1]) + 1}`].includes(there.firstInView), JSON.stringify(there));
 });
+
+// Raw HTML that the parser must carry from one top-level node to the next: a block left open over
+// several paragraphs, bold left open in one paragraph and reopened in the next, text inside a
+// table that goes before it, a paragraph longer than the parser's pieces.
+const PARTS = 120;
+const trickyText = () =>
+  Array.from({ length: PARTS }, (_, i) =>
+    [
+      `## Part ${i + 1}`,
+      `<div class="open-${i}">\n\nInside the block, *emphasis* & "quotes" < 3.\n\nStill inside.`,
+      '</div>',
+      `Some <b>bold left open ${i}\n\nin the next paragraph too`,
+      `<table><tr><td>cell ${i}</td></tr>stray text ${i}</table>`,
+      '| a | b |\n| - | - |\n| 1 | `<2>` |',
+      '```js\nconst html = "<p>not a tag</p>";\n```',
+      `<!-- comment ${i} -->`,
+      i % 20 === 0 ? `${'A long line of prose. '.repeat(1000)}` : `Paragraph ${i}.`,
+    ].join('\n\n'),
+  ).join('\n\n');
+
+test('a long document parsed as it goes in holds the nodes one parse of its HTML gives', async (t) => {
+  // The page's own processor, as the bench loads it: the HTML the view is given.
+  const { loadPageModule } = await import('../../bench/markdown/common.mjs');
+  const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
+  const text = trickyText();
+  const { html } = await renderMarkdown(text);
+  assert.ok(html.length > 150000, `the HTML is long enough to go in by slices: ${html.length}`);
+  const home = readerHome();
+  const s = await launch({ args: [writeDocument(home, 'tricky.md', text)], home });
+  t.after(() => s.close());
+  await waitFor(() => s.run((parts) => document.querySelectorAll('.markdown-body h2').length === parts, PARTS), {
+    what: 'the whole document', timeout: 60000,
+  });
+  const compared = await s.run((expected) => {
+    const holder = document.implementation.createHTMLDocument('').createElement('div');
+    holder.innerHTML = expected;
+    const shown = document.querySelector('.markdown-body');
+    const first = [...holder.childNodes].findIndex((node, i) => !node.isEqualNode(shown.childNodes[i]));
+    return { same: shown.innerHTML === holder.innerHTML, first, nodes: shown.childNodes.length === holder.childNodes.length };
+  }, html);
+  assert.deepEqual(compared, { same: true, first: -1, nodes: true });
+});

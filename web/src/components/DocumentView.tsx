@@ -14,7 +14,8 @@ import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
-import { insertInSlices, SLICED_FROM_LENGTH } from '../view/slicedInsertion';
+import { insertInSlices, SLICED_FROM_LENGTH, type PendingNodes } from '../view/slicedInsertion';
+import { canStream, streamContent } from '../view/streamedContent';
 import { scrollerGeometry, showMarks, type MarksInProgress } from '../view/slicedMarks';
 import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
@@ -25,12 +26,23 @@ export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
 }
 
-/** The content `html` gives, ready to go in; images already converted keep their addresses. */
+/** Readies parsed content to go in: images already converted keep their addresses. */
+function prepareParsed(content: DocumentFragment, currentFile: string | null): void {
+  removePageDirectives(content);
+  applyConvertedSources(content, currentFile);
+}
+
+/** The content `html` gives, ready to go in. */
 function prepareContent(html: string, currentFile: string | null): DocumentFragment {
   const fragment = parseDocumentContent(html) ?? parseInPage(html);
-  removePageDirectives(fragment);
-  applyConvertedSources(fragment, currentFile);
+  prepareParsed(fragment, currentFile);
   return fragment;
+}
+
+/** The content of a long `html`, to go in by slices: parsed as they are taken where that parses the same. */
+function contentToSlice(html: string, currentFile: string | null): DocumentFragment | PendingNodes {
+  if (!canStream(html)) return prepareContent(html, currentFile);
+  return streamContent(html, (batch) => prepareParsed(batch, currentFile));
 }
 
 /** What follows the content of `html` once all of it is in the element. */
@@ -175,13 +187,14 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       kept.html = html;
       kept.marks = new DocumentMarks(kept.element, html);
     };
-    const fragment = prepareContent(html, currentFile);
+    const sliced = html.length >= SLICED_FROM_LENGTH;
+    const content = sliced ? contentToSlice(html, currentFile) : prepareContent(html, currentFile);
     // The leading part shown stays where the whole begins with it, and the rest goes in after it.
-    const keep = kept.leading !== null && takeOffShownLead(kept.element, fragment);
+    const keep = kept.leading !== null && takeOffShownLead(kept.element, content);
     kept.leading = null;
-    if (html.length < SLICED_FROM_LENGTH) {
-      if (keep) kept.element.append(fragment);
-      else kept.element.replaceChildren(fragment);
+    if (!sliced && content instanceof DocumentFragment) {
+      if (keep) kept.element.append(content);
+      else kept.element.replaceChildren(content);
       contentInPlace(kept, html);
       filled();
       return;
@@ -189,7 +202,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     forgetContent(kept);
     const scroller = containerRef.current!.parentElement;
     const returnTo = keptScroll.current;
-    const slices = insertInSlices(kept.element, fragment, {
+    const slices = insertInSlices(kept.element, content, {
       keep,
       // A reloaded document goes in at once down to where the reader was, so the view never
       // shows its top on the way back there.

@@ -2,6 +2,7 @@
 // document, once in, goes in after it. The whole's nodes are compared with the ones shown, so the
 // part stays only where the whole begins exactly as it does: raw HTML left open in the part, for
 // one, takes what follows into it in the whole and parses differently.
+import { pendingOf, type PendingNodes } from './slicedInsertion';
 
 /** Takes off the fragment's trailing blank text: the whole holds it merged with what follows. */
 export function trimTrailingBlank(fragment: DocumentFragment): void {
@@ -9,14 +10,15 @@ export function trimTrailingBlank(fragment: DocumentFragment): void {
 }
 
 /**
- * When the fragment begins with nodes equal to all those the element holds, takes them off the
- * fragment and says so: the rest then goes in after the element's. Otherwise leaves both as they are.
+ * When the content begins with nodes equal to all those the element holds, takes them off the
+ * content and says so: the rest then goes in after the element's. Otherwise leaves both as they are.
  */
-export function takeOffShownLead(element: Element, fragment: DocumentFragment): boolean {
+export function takeOffShownLead(element: Element, content: DocumentFragment | PendingNodes): boolean {
   const shown = element.childNodes;
-  const coming = fragment.childNodes;
-  if (shown.length === 0 || coming.length < shown.length) return false;
-  for (let i = 0; i < shown.length; i += 1) if (!shown[i].isEqualNode(coming[i])) return false;
-  for (let i = 0; i < shown.length; i += 1) fragment.firstChild!.remove();
+  if (shown.length === 0) return false;
+  const coming = pendingOf(content).peek(shown.length);
+  if (coming.length < shown.length) return false;
+  for (let i = 0; i < shown.length; i += 1) if (!shown[i]!.isEqualNode(coming[i]!)) return false;
+  for (const node of coming) node.parentNode?.removeChild(node);
   return true;
 }

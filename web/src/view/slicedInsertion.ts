@@ -47,16 +47,44 @@ export interface SliceOptions {
   frames?: Frames;
 }
 
-/** Takes the fragment's leading top-level nodes, up to about `weight`, at least one. */
-function takeSlice(fragment: DocumentFragment, weight: number): Node[] {
-  const slice: Node[] = [];
-  let taken = 0;
-  for (let node = fragment.firstChild; node && taken < weight; node = node.nextSibling) {
-    slice.push(node);
-    taken += NODE_WEIGHT + (node.textContent?.length ?? 0);
-  }
-  return slice;
+/** What a top-level node costs to lay out, in characters of text. */
+export function nodeWeight(node: Node): number {
+  return NODE_WEIGHT + (node.textContent?.length ?? 0);
 }
+
+/** Where the nodes that go in come from: a parsed fragment, or a parse that goes on as they are taken. */
+export interface PendingNodes {
+  /** Up to `count` of the leading nodes still to go in, left where they are. */
+  peek(count: number): Node[];
+  /** Takes the leading nodes, up to about `weight`, at least one while any is left. */
+  take(weight: number): Node[];
+  /** Whether any node is left to go in. */
+  hasMore(): boolean;
+}
+
+/** The nodes of a fragment, taken from its front. */
+export function fragmentNodes(fragment: DocumentFragment): PendingNodes {
+  return {
+    peek(count) {
+      const nodes: Node[] = [];
+      for (let node = fragment.firstChild; node && nodes.length < count; node = node.nextSibling) nodes.push(node);
+      return nodes;
+    },
+    take(weight) {
+      const slice: Node[] = [];
+      let taken = 0;
+      for (let node = fragment.firstChild; node && taken < weight; node = node.nextSibling) {
+        slice.push(node);
+        taken += nodeWeight(node);
+      }
+      return slice;
+    },
+    hasMore: () => fragment.firstChild !== null,
+  };
+}
+
+export const pendingOf = (content: DocumentFragment | PendingNodes): PendingNodes =>
+  content instanceof DocumentFragment ? fragmentNodes(content) : content;
 
 /** The slices still to go in; paused, the element holds a leading part of the content. */
 export interface SlicesToCome {
@@ -66,22 +94,23 @@ export interface SlicesToCome {
 }
 
 /**
- * Replaces the element's content by the fragment's: the first slices now, the rest one per frame.
- * Returns null when everything went in now (`done` is then not called).
+ * Replaces the element's content by the fragment's (or the pending nodes): the first slices now,
+ * the rest one per frame. Returns null when everything went in now (`done` is then not called).
  */
 export function insertInSlices(
   element: Element,
-  fragment: DocumentFragment,
+  content: DocumentFragment | PendingNodes,
   { coversFirstScreen = () => true, done, keep = false, frames = animationFrames }: SliceOptions,
 ): SlicesToCome | null {
+  const pending = pendingOf(content);
   let weight = FIRST_SLICE_WEIGHT;
-  if (keep) element.append(...takeSlice(fragment, weight));
-  else element.replaceChildren(...takeSlice(fragment, weight));
+  if (keep) element.append(...pending.take(weight));
+  else element.replaceChildren(...pending.take(weight));
   // Each look at the height lays out what came in since the last; doubling keeps those looks few
   // when a reload has to go far down.
-  for (let more = weight; fragment.firstChild && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
-    element.append(...takeSlice(fragment, more));
-  if (!fragment.firstChild) return null;
+  for (let more = weight; pending.hasMore() && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
+    element.append(...pending.take(more));
+  if (!pending.hasMore()) return null;
   let frame = 0;
   let last: number | null = null;
   let paused = false;
@@ -92,14 +121,14 @@ export function insertInSlices(
       weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
     }
     last = time;
-    element.append(...takeSlice(fragment, weight));
-    if (fragment.firstChild) frame = frames.request(step);
+    element.append(...pending.take(weight));
+    if (pending.hasMore()) frame = frames.request(step);
     else done();
   };
   frame = frames.request(step);
   return {
     pause() {
-      if (paused || !fragment.firstChild) return;
+      if (paused || !pending.hasMore()) return;
       paused = true;
       frames.cancel(frame);
     },
