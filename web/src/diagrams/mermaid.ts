@@ -34,6 +34,18 @@ export async function loadMermaid(themeId: string): Promise<Mermaid> {
   return api;
 }
 
+/** Settles in a task of its own, after whatever the page has waiting (a message, not a timer). */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export function nextDiagramId(): string {
   counter += 1;
   return `mermaid-${Date.now()}-${counter}`;
@@ -55,6 +67,9 @@ export async function renderMermaidDiagrams(
       const id = nextDiagramId();
       try {
         const { svg, bindFunctions } = await api.render(id, source);
+        // Drawing and placing are each a long task on a long document: input waiting meanwhile
+        // is served between them.
+        await nextTask();
         if (isCancelled() || !target.isConnected) return;
         const div = document.createElement('div');
         div.className = 'mermaid-diagram';

@@ -63,7 +63,7 @@ export interface PendingNodes {
 }
 
 /** The nodes of a fragment, taken from its front. */
-export function fragmentNodes(fragment: DocumentFragment): PendingNodes {
+function fragmentNodes(fragment: DocumentFragment): PendingNodes {
   return {
     peek(count) {
       const nodes: Node[] = [];
@@ -83,6 +83,7 @@ export function fragmentNodes(fragment: DocumentFragment): PendingNodes {
   };
 }
 
+/** The pending nodes of either kind of content. */
 export const pendingOf = (content: DocumentFragment | PendingNodes): PendingNodes =>
   content instanceof DocumentFragment ? fragmentNodes(content) : content;
 

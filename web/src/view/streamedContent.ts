@@ -7,8 +7,7 @@
 // those that one parse of the whole would give. Only the body's finished nodes are taken, every
 // one but the last while text is left to write, since the parser can still add to that one.
 
-import type { PendingNodes } from './slicedInsertion';
-import { nodeWeight } from './slicedInsertion';
+import { nodeWeight, type PendingNodes } from './slicedInsertion';
 
 /** How much HTML is written into the parser at a time. */
 const PIECE_LENGTH = 16_384;
