@@ -203,7 +203,8 @@ async function benchInteraction(docs) {
     console.log(`  longest wait of the page's 10 ms timer until the diagram is drawn: ${stall.toFixed(0)} ms`);
 
     // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
-    const LARGE = 500000;
+    // Characters of text: the 1 MB document shows about 600,000, the 100 KB one about 60,000.
+    const LARGE = 300000;
     const switches = [];
     for (let i = 0; i < REPS; i += 1) {
       await switchTab(s, 0, { shorterThan: LARGE });

@@ -90,12 +90,16 @@ export async function settledMarks(session, text, count) {
   return last;
 }
 
-/** A click on the tab at `index` until the document element holds more (or less) than `length` characters. */
+/**
+ * A click on the tab at `index` until the shown document element holds more (or less) than
+ * `length` characters of text. Its text, not its HTML: serialising a megabyte document on every
+ * frame cost the page 20-60 ms of the time measured.
+ */
 export function switchTab(session, index, { longerThan = 0, shorterThan = Infinity } = {}) {
   return timed(
     session,
     `document.querySelectorAll('.tab-scroll-hide > div')[value.index].click();`,
-    `const length = document.querySelector('.markdown-body')?.innerHTML.length ?? 0;
+    `const length = document.querySelector('.markdown-body')?.textContent.length ?? 0;
      return length > value.longerThan && length < value.shorterThan && { length };`,
     { index, longerThan, shorterThan: shorterThan === Infinity ? Number.MAX_SAFE_INTEGER : shorterThan },
   );
