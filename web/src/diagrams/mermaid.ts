@@ -5,6 +5,7 @@ import { isDarkTheme } from '../state';
 import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
 import { loadMermaidInFrame, matchMeasuringFrame, measuringDocument } from './frame';
 import { dropDeclaredKeyframes } from './sharedKeyframes';
+import { nextTask } from '../view/nextTask';
 
 const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
 
@@ -32,18 +33,6 @@ export async function loadMermaid(themeId: string): Promise<Mermaid> {
   await matchMeasuringFrame();
   if (initialisedFor !== themeId) initialise(api, themeId);
   return api;
-}
-
-/** Settles in a task of its own, after whatever the page has waiting (a message, not a timer). */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
 }
 
 export function nextDiagramId(): string {

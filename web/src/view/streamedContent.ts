@@ -7,10 +7,18 @@
 // those that one parse of the whole would give. Only the body's finished nodes are taken, every
 // one but the last while text is left to write, since the parser can still add to that one.
 
+import { nextTask } from './nextTask';
 import { nodeWeight, type PendingNodes } from './slicedInsertion';
 
 /** How much HTML is written into the parser at a time. */
 const PIECE_LENGTH = 16_384;
+
+/**
+ * After a slice is taken, about this many characters of HTML per character of its text are parsed
+ * ahead, between frames, up to MAX_AHEAD: the next slice's frame then finds its nodes ready.
+ */
+const AHEAD_PER_WEIGHT = 3;
+const MAX_AHEAD = 262_144;
 
 /**
  * Markup that a document parse places otherwise than the parse of content inside an element:
@@ -60,6 +68,16 @@ export function streamContent(html: string, prepare: (batch: DocumentFragment) =
       closed = true;
     }
   };
+  let parsingAhead = false;
+  const parseAhead = (length: number) => {
+    if (parsingAhead || closed) return;
+    parsingAhead = true;
+    const until = Math.min(html.length, written + length);
+    void nextTask().then(() => {
+      parsingAhead = false;
+      while (!closed && written < until) writeMore();
+    });
+  };
   /** The body's leading nodes that are finished, up to `count`, parsing on as far as needed. */
   const leading = (count: number): Node[] => {
     for (;;) {
@@ -83,6 +101,7 @@ export function streamContent(html: string, prepare: (batch: DocumentFragment) =
         batch.appendChild(node);
       }
       prepare(batch);
+      parseAhead(Math.min(MAX_AHEAD, AHEAD_PER_WEIGHT * weight));
       return Array.from(batch.childNodes);
     },
     hasMore: () => leading(1).length > 0,
