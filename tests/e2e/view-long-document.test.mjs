@@ -222,7 +222,8 @@ test('a long outline keeps its full height and shows the entries in view as the 
 
 // Raw HTML that the parser must carry from one top-level node to the next: a block left open over
 // several paragraphs, bold left open in one paragraph and reopened in the next, text inside a
-// table that goes before it, a paragraph longer than the parser's pieces.
+// table that goes before it, a paragraph longer than the parser's pieces; and scripts, which the
+// parse must leave inert.
 const PARTS = 120;
 const trickyText = () =>
   Array.from({ length: PARTS }, (_, i) =>
@@ -235,6 +236,7 @@ const trickyText = () =>
       '| a | b |\n| - | - |\n| 1 | `<2>` |',
       '```js\nconst html = "<p>not a tag</p>";\n```',
       `<!-- comment ${i} -->`,
+      `<script>window.__ranFromDocument = ${i};</script>`,
       i % 20 === 0 ? `${'A long line of prose. '.repeat(1000)}` : `Paragraph ${i}.`,
     ].join('\n\n'),
   ).join('\n\n');
@@ -260,4 +262,6 @@ test('a long document parsed as it goes in holds the nodes one parse of its HTML
     return { same: shown.innerHTML === holder.innerHTML, first, nodes: shown.childNodes.length === holder.childNodes.length };
   }, html);
   assert.deepEqual(compared, { same: true, first: -1, nodes: true });
+  assert.ok(html.includes('<script>window.__ranFromDocument'), 'the scripts reach the view');
+  assert.equal(await s.run(() => window.__ranFromDocument ?? null), null);
 });
