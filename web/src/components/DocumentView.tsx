@@ -187,14 +187,15 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       kept.html = html;
       kept.marks = new DocumentMarks(kept.element, html);
     };
-    const sliced = html.length >= SLICED_FROM_LENGTH;
-    const content = sliced ? contentToSlice(html, currentFile) : prepareContent(html, currentFile);
+    // Short content goes in at once; long content by slices.
+    const atOnce = html.length < SLICED_FROM_LENGTH ? prepareContent(html, currentFile) : null;
+    const content = atOnce ?? contentToSlice(html, currentFile);
     // The leading part shown stays where the whole begins with it, and the rest goes in after it.
     const keep = kept.leading !== null && takeOffShownLead(kept.element, content);
     kept.leading = null;
-    if (!sliced && content instanceof DocumentFragment) {
-      if (keep) kept.element.append(content);
-      else kept.element.replaceChildren(content);
+    if (atOnce) {
+      if (keep) kept.element.append(atOnce);
+      else kept.element.replaceChildren(atOnce);
       contentInPlace(kept, html);
       filled();
       return;
