@@ -4,7 +4,7 @@ import type { Mermaid } from 'mermaid';
 import { isDarkTheme } from '../state';
 import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type CancelTest } from './blocks';
 import { loadMermaidInFrame, matchMeasuringFrame, measuringDocument } from './frame';
-import { dropDeclaredKeyframes } from './sharedKeyframes';
+import { dropDeclaredKeyframes, pageKeyframes } from './sharedKeyframes';
 import { nextTask } from '../view/nextTask';
 
 const PENDING = 'code.language-mermaid:not([data-mermaid-rendered])';
@@ -46,6 +46,8 @@ export async function renderMermaidDiagrams(
   themeId: string,
   isCancelled: CancelTest = neverCancelled,
 ): Promise<void> {
+  // The page's own keyframes, read once a pass, at its first drawing.
+  let declared: Map<string, string> | null = null;
   await drawPendingBlocks(
     container,
     PENDING,
@@ -65,7 +67,7 @@ export async function renderMermaidDiagrams(
         div.setAttribute('data-mermaid-rendered', '1');
         div.setAttribute('data-mermaid-source', source);
         div.innerHTML = svg;
-        dropDeclaredKeyframes(div);
+        dropDeclaredKeyframes(div, (declared ??= pageKeyframes()));
         target.replaceWith(div);
         bindFunctions?.(div);
       } catch (failure) {

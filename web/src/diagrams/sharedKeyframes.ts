@@ -3,8 +3,6 @@
 // the window for a second or more. Mermaid writes the same animation rules into the sheet of every
 // drawing; the page's own sheet declares them once, so a drawing's copies of them can stay out.
 
-const KEYFRAMES_AT = /@keyframes\b/y;
-
 /** The page's own @keyframes rules (those of the sheets in its head), as the style engine writes them. */
 export function pageKeyframes(doc: Document = document): Map<string, string> {
   const declared = new Map<string, string>();
@@ -55,9 +53,8 @@ function topLevelKeyframes(css: string): Array<[number, number]> {
         found.push([blockStart, i + 1]);
         blockStart = -1;
       }
-    } else if (c === '@' && depth === 0) {
-      KEYFRAMES_AT.lastIndex = i;
-      if (KEYFRAMES_AT.test(css)) blockStart = i;
+    } else if (c === '@' && depth === 0 && css.startsWith('@keyframes', i)) {
+      blockStart = i;
     }
     i += 1;
   }
@@ -95,7 +92,7 @@ export function withoutDeclaredKeyframes(css: string, declared: ReadonlyMap<stri
 }
 
 /** Takes out of a drawing's style elements, before it joins the page, the keyframes the page declares. */
-export function dropDeclaredKeyframes(drawing: Element, declared: ReadonlyMap<string, string> = pageKeyframes()): void {
+export function dropDeclaredKeyframes(drawing: Element, declared: ReadonlyMap<string, string>): void {
   for (const style of Array.from(drawing.querySelectorAll('style'))) {
     const css = style.textContent ?? '';
     const kept = withoutDeclaredKeyframes(css, declared);
