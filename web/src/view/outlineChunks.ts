@@ -53,15 +53,21 @@ export function followOutlineView(list: Element, near: (chunks: ReadonlySet<numb
     const { top, bottom } = chunk.getBoundingClientRect();
     if (isNear(top, bottom, view.top, view.bottom)) shown.add(c);
   });
-  near(new Set(shown));
+  // Told only of a change: the observer's first report, for one, mostly repeats what was measured,
+  // and each telling renders the list again.
+  let told = new Set(shown);
+  near(told);
+  const indexOf = new Map(chunks.map((chunk, c) => [chunk, c]));
   const observer = new IntersectionObserver(
     (entries) => {
       for (const entry of entries) {
-        const c = chunks.indexOf(entry.target);
+        const c = indexOf.get(entry.target)!;
         if (entry.isIntersecting) shown.add(c);
         else shown.delete(c);
       }
-      near(new Set(shown));
+      if (shown.size === told.size && [...shown].every((c) => told.has(c))) return;
+      told = new Set(shown);
+      near(told);
     },
     { root: scroller, rootMargin: '100% 0px' },
   );
