@@ -71,12 +71,15 @@ class WatchCommandsTest : public ::testing::Test {
     EXPECT_EQ(count(quiet), 0u);
   }
   // Waits until the process runs `threads` threads (and holds `fds` descriptors), for at most
-  // twenty seconds.
-  static bool wait_for_threads(size_t threads, std::optional<size_t> fds = std::nullopt) {
+  // twenty seconds. With `at_most`, fewer will do: a watcher of an earlier test may still have
+  // been ending when the counts were taken.
+  static bool wait_for_threads(size_t threads, std::optional<size_t> fds = std::nullopt,
+                               bool at_most = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto fits = [&](size_t now, size_t wanted) { return at_most ? now <= wanted : now == wanted; };
     auto settled = [&] {
-      return count_entries("/proc/self/task") == threads &&
-             (!fds || count_entries("/proc/self/fd") == *fds);
+      return fits(count_entries("/proc/self/task"), threads) &&
+             (!fds || fits(count_entries("/proc/self/fd"), *fds));
     };
     while (!settled() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -176,9 +179,9 @@ TEST_F(WatchCommandsTest, ManyCyclesLeaveNoDescriptorOrThreadBehind) {
     ASSERT_TRUE(watch_file(file, app, state).ok());
     ASSERT_TRUE(unwatch_file(state).ok());
   }
-  EXPECT_TRUE(wait_for_threads(threads, fds));
-  EXPECT_EQ(count_entries("/proc/self/task"), threads);
-  EXPECT_EQ(count_entries("/proc/self/fd"), fds);
+  EXPECT_TRUE(wait_for_threads(threads, fds, /*at_most=*/true));
+  EXPECT_LE(count_entries("/proc/self/task"), threads);
+  EXPECT_LE(count_entries("/proc/self/fd"), fds);
 }
 
 TEST_F(WatchCommandsTest, WatchingTheSamePathTwiceLeavesOneWatcher) {
