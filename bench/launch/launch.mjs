@@ -53,6 +53,11 @@ async function privateXvfb() {
   return () => server.kill('SIGTERM');
 }
 
+/** About how many characters of text an HTML text shows: its text outside tags, entities as one. */
+function textLength(html) {
+  return html.replace(/<[^>]*>/g, '').replace(/&(?:#\d+|#x[\da-f]+|\w+);/gi, '_').length;
+}
+
 function headingDocument() {
   let text = '';
   for (let i = 0; i < 10000; i += 1) text += `## Heading ${i % 50}\n\ntext ${i}\n`;
@@ -150,14 +155,16 @@ async function benchInteraction(docs) {
   const s = await launch({ home });
   try {
     // Content in place, then drawn: the passes that follow the content (file references, images,
-    // diagrams) end with the document's one diagram drawn. Once the content is known to be in, it
-    // is not serialised again on each call.
+    // diagrams) end with the document's one diagram drawn. Told by the length of the shown text,
+    // not of its HTML: serialising a megabyte of HTML on each call cost the page 20-60 ms of the
+    // very waits measured. In place is when nearly all of the text its HTML holds is in.
+    const contentText = Math.round(0.95 * textLength(large.html));
     const progress = (contentIn) =>
-      s.run((known) => {
+      s.run((known, wanted) => {
         const body = document.querySelector('.markdown-body');
-        const content = known || (body?.innerHTML.length ?? 0) > 500000;
+        const content = known || (body?.textContent.length ?? 0) >= wanted;
         return { content, drawn: content && !body.querySelector('code.language-mermaid') && !!body.querySelector('.mermaid-diagram svg') };
-      }, contentIn);
+      }, contentIn, contentText);
     await s.run(() => {
       window.__stall = { max: 0, last: performance.now() };
       setInterval(() => {
@@ -168,7 +175,7 @@ async function benchInteraction(docs) {
     });
     const opened = await runDirect([small.path], { home });
     if (opened.code !== 0) throw new Error(`hand-over failed: ${opened.out}`);
-    await waitFor(() => s.run(() => (document.querySelector('.markdown-body')?.innerHTML.length ?? 0) > 50000), {
+    await waitFor(() => s.run(() => (document.querySelector('.markdown-body')?.textContent.length ?? 0) > 20000), {
       what: 'the 100 KB document', timeout: 60000,
     });
     await s.run(() => {
@@ -183,6 +190,7 @@ async function benchInteraction(docs) {
       const t = Date.now();
       const now = await progress(contentMs !== null).catch(() => ({ content: false, drawn: false }));
       (contentMs === null ? calls.content : calls.drawn).push(Date.now() - t);
+      if (Date.now() - t > 80) console.log('long call', Date.now() - t, 'at', t - started);
       if (now.content && contentMs === null) {
         contentMs = Date.now() - started;
         contentStall = await s.run(() => window.__stall.max);
