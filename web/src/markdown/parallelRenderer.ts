@@ -5,6 +5,7 @@ import type { RenderedMarkdown } from './markdownProcessor';
 import { joinParts, leadingPart } from './partJoin';
 import { leadingJob, planParts, type PartResult } from './partPlan';
 import type { Renders } from './renderPort';
+import { nextTask } from '../view/nextTask';
 
 /**
  * Below this many characters a document is processed whole: the other workers' start (loading and
@@ -63,6 +64,9 @@ export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_
       );
     // A worker's script loads and compiles while the parts are planned (a tenth of a second at 1 MB).
     if (long) for (const worker of workers) worker.prepare?.();
+    // Planning a megabyte holds the window some 20-40 ms: in a task of its own, not on top of the
+    // one that brought the text and shows its new tab.
+    if (long) await nextTask();
     const plan = long ? planParts(text, workers.length * PARTS_PER_WORKER) : null;
     if (!plan) return whole(text);
     const results: PartResult[] = [];
