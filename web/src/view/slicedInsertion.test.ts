@@ -65,6 +65,24 @@ describe('insertInSlices', () => {
     expect(element.children).toHaveLength(40);
   });
 
+  it.each([
+    { label: 'a long rest slice by slice', count: 20, counts: [1, 9, 17, 21] },
+    { label: 'a short rest', count: 3, counts: [1, 4] },
+    { label: 'nothing', count: 0, counts: [1, 1] },
+  ])('keeps what the element holds and puts $label after it from the next frame on', ({ count, counts }) => {
+    const element = document.createElement('div');
+    element.innerHTML = '<p>lead</p>';
+    const { frames, runOne } = heldFrames();
+    let done = 0;
+    expect(insertInSlices(element, paragraphs(count), { frames, keep: true, done: () => (done += 1) })).not.toBeNull();
+    const seen = [element.children.length];
+    while (runOne(60)) seen.push(element.children.length);
+    expect(seen).toEqual(counts);
+    expect(element.firstElementChild!.textContent).toBe('lead');
+    expect(numbers(element).slice(1)).toEqual(upTo(count));
+    expect(done).toBe(1);
+  });
+
   it('leaves the rest out while paused, and goes on with it once resumed, after the frame that shows it again', () => {
     const element = document.createElement('div');
     const { frames, runOne, pending } = heldFrames();

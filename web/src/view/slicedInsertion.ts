@@ -42,7 +42,11 @@ export interface SliceOptions {
   coversFirstScreen?: () => boolean;
   /** Called in the frame that put the last slice in. */
   done: () => void;
-  /** The element's content stays, and the fragment's goes in after it. */
+  /**
+   * The element's content stays, and the fragment's goes in after it, from the next frame on: what
+   * stays (a leading part of the same document) fills the first screen, and the frame that takes
+   * in the rest of the page's change (a long outline, for one) need not take a slice too.
+   */
   keep?: boolean;
   frames?: Frames;
 }
@@ -96,7 +100,8 @@ export interface SlicesToCome {
 
 /**
  * Replaces the element's content by the fragment's (or the pending nodes): the first slices now,
- * the rest one per frame. Returns null when everything went in now (`done` is then not called).
+ * the rest one per frame (with `keep`, every slice in a frame). Returns null when everything went
+ * in now (`done` is then not called).
  */
 export function insertInSlices(
   element: Element,
@@ -105,13 +110,14 @@ export function insertInSlices(
 ): SlicesToCome | null {
   const pending = pendingOf(content);
   let weight = FIRST_SLICE_WEIGHT;
-  if (keep) element.append(...pending.take(weight));
-  else element.replaceChildren(...pending.take(weight));
-  // Each look at the height lays out what came in since the last; doubling keeps those looks few
-  // when a reload has to go far down.
-  for (let more = weight; pending.hasMore() && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
-    element.append(...pending.take(more));
-  if (!pending.hasMore()) return null;
+  if (!keep) {
+    element.replaceChildren(...pending.take(weight));
+    // Each look at the height lays out what came in since the last; doubling keeps those looks few
+    // when a reload has to go far down.
+    for (let more = weight; pending.hasMore() && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
+      element.append(...pending.take(more));
+    if (!pending.hasMore()) return null;
+  }
   let frame = 0;
   let last: number | null = null;
   let paused = false;
@@ -122,7 +128,7 @@ export function insertInSlices(
       weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
     }
     last = time;
-    element.append(...pending.take(weight));
+    if (pending.hasMore()) element.append(...pending.take(weight));
     if (pending.hasMore()) frame = frames.request(step);
     else done();
   };
