@@ -62,11 +62,13 @@ export function parallelRenderer(workers: PreparedRenders[], fromLength = PARTS_
         },
         () => undefined,
       );
-    // A worker's script loads and compiles while the parts are planned (a tenth of a second at 1 MB).
-    if (long) for (const worker of workers) worker.prepare?.();
     // Planning a megabyte holds the window some 20-40 ms: in a task of its own, not on top of the
     // one that brought the text and shows its new tab.
     if (long) await nextTask();
+    // A worker's script loads and compiles while the parts are planned. In the same task as the
+    // planning and the parts' sending: a worker prepared and given no work by the end of its task
+    // is ended.
+    if (long) for (const worker of workers) worker.prepare?.();
     const plan = long ? planParts(text, workers.length * PARTS_PER_WORKER) : null;
     if (!plan) return whole(text);
     const results: PartResult[] = [];
