@@ -148,9 +148,9 @@ async function benchLaunch(docs, bare) {
 }
 
 // The page's main thread during a render: a 10 ms timer's longest wait, and page calls made one
-// after another through the driver (each answered only once the page's thread is free).
-async function benchInteraction(docs) {
-  const home = readerHome();
+// after another through the driver (each answered only once the page's thread is free). In a
+// session of its own, which it leaves open with both documents.
+async function renderWhileWatched(docs, home) {
   const [small, large] = docs;
   const s = await launch({ home });
   try {
@@ -190,7 +190,6 @@ async function benchInteraction(docs) {
       const t = Date.now();
       const now = await progress(contentMs !== null).catch(() => ({ content: false, drawn: false }));
       (contentMs === null ? calls.content : calls.drawn).push(Date.now() - t);
-      if (Date.now() - t > 80) console.log('long call', Date.now() - t, 'at', t - started);
       if (now.content && contentMs === null) {
         contentMs = Date.now() - started;
         contentStall = await s.run(() => window.__stall.max);
@@ -205,10 +204,53 @@ async function benchInteraction(docs) {
     await handOver;
     const stall = await s.run(() => window.__stall.max);
     const all = [...calls.content, ...calls.drawn];
-    console.log(`\nwhile the 1 MB document renders (from the hand-over: content in place ${contentMs} ms, its diagram drawn ${drawnMs} ms):`);
-    console.log(`  until content in place: page calls ${calls.content.length}, longest ${Math.max(...calls.content)} ms; longest wait of the page's 10 ms timer ${contentStall.toFixed(0)} ms`);
-    console.log(`  until the diagram is drawn: page calls answered ${all.length}, median ${median(all)} ms, longest ${Math.max(...all)} ms`);
-    console.log(`  longest wait of the page's 10 ms timer until the diagram is drawn: ${stall.toFixed(0)} ms`);
+    return {
+      session: s,
+      contentMs,
+      drawnMs,
+      contentCall: Math.max(...calls.content),
+      contentStall,
+      calls: all.length,
+      medianCall: median(all),
+      call: Math.max(...all),
+      stall,
+    };
+  } catch (error) {
+    await s.close();
+    throw error;
+  }
+}
+
+async function benchInteraction(docs) {
+  const [, large] = docs;
+  // The longest waits are single events: a fresh session in a fresh home (no tabs kept from the
+  // last) for each render, and the medians reported. The last session goes on with the rest.
+  const renders = [];
+  let s = null;
+  let home = null;
+  const end = async () => {
+    await s?.close();
+    home?.remove();
+    s = home = null;
+  };
+  try {
+    for (let i = 0; i < REPS; i += 1) {
+      await end();
+      home = readerHome();
+      const render = await renderWhileWatched(docs, home);
+      s = render.session;
+      renders.push(render);
+    }
+    const each = (key) => renders.map((r) => r[key].toFixed(0)).join(', ');
+    const line = (label, key) => console.log(`    ${label.padEnd(66)} ${String(median(renders.map((r) => r[key])).toFixed(0)).padStart(6)} ms  (${each(key)})`);
+    console.log(`\nwhile the 1 MB document renders after a hand-over, medians of ${REPS} renders (each render's figure):`);
+    line('content in place, from the hand-over', 'contentMs');
+    line('its diagram drawn, from the hand-over', 'drawnMs');
+    line('longest page-call wait until content in place', 'contentCall');
+    line("longest wait of the page's 10 ms timer until content in place", 'contentStall');
+    line('longest page-call wait until the diagram is drawn', 'call');
+    line("longest wait of the page's 10 ms timer until the diagram is drawn", 'stall');
+    line('median page-call wait', 'medianCall');
 
     // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
     // Characters of text: the 1 MB document shows about 600,000, the 100 KB one about 60,000.
@@ -250,8 +292,7 @@ async function benchInteraction(docs) {
       );
     }
   } finally {
-    await s.close();
-    home.remove();
+    await end();
   }
 }
 
