@@ -191,7 +191,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     const atOnce = html.length < SLICED_FROM_LENGTH ? prepareContent(html, currentFile) : null;
     const content = atOnce ?? contentToSlice(html, currentFile);
     // The leading part shown stays where the whole begins with it, and the rest goes in after it.
-    const keep = kept.leading !== null && takeOffShownLead(kept.element, content);
+    // Kept or not, it stays on screen through the frame that brings the whole's outline.
+    const later = kept.leading !== null;
+    const keep = later && takeOffShownLead(kept.element, content);
     kept.leading = null;
     if (atOnce) {
       if (keep) kept.element.append(atOnce);
@@ -205,6 +207,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     const returnTo = keptScroll.current;
     const slices = insertInSlices(kept.element, content, {
       keep,
+      later,
       // A reloaded document goes in at once down to where the reader was, so the view never
       // shows its top on the way back there.
       coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
@@ -216,8 +219,10 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
         if (keptScroll.current !== null) keptScroll.current = undefined;
         setFills((n) => n + 1);
       },
+      started: () => {
+        if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
+      },
     });
-    if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
     if (slices) {
       kept.unfinished = { html, slices };
       return;

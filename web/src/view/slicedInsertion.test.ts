@@ -66,21 +66,43 @@ describe('insertInSlices', () => {
   });
 
   it.each([
-    { label: 'a long rest slice by slice', count: 20, counts: [1, 9, 17, 21] },
-    { label: 'a short rest', count: 3, counts: [1, 4] },
-    { label: 'nothing', count: 0, counts: [1, 1] },
-  ])('keeps what the element holds and puts $label after it from the next frame on', ({ count, counts }) => {
+    { label: 'keeps what the element holds and puts a long rest after it', keep: true, count: 20, counts: [1, 9, 17, 21] },
+    { label: 'keeps what the element holds and puts a short rest after it', keep: true, count: 3, counts: [1, 4] },
+    { label: 'keeps what the element holds when nothing comes after it', keep: true, count: 0, counts: [1, 1] },
+    { label: 'replaces what the element holds', keep: false, count: 20, counts: [1, 8, 16, 20] },
+  ])('$label from the next frame on', ({ keep, count, counts }) => {
     const element = document.createElement('div');
     element.innerHTML = '<p>lead</p>';
     const { frames, runOne } = heldFrames();
     let done = 0;
-    expect(insertInSlices(element, paragraphs(count), { frames, keep: true, done: () => (done += 1) })).not.toBeNull();
+    let started = 0;
+    const slices = insertInSlices(element, paragraphs(count), {
+      frames,
+      keep,
+      later: true,
+      started: () => (started += 1),
+      done: () => (done += 1),
+    });
+    expect(slices).not.toBeNull();
+    expect(started).toBe(0);
     const seen = [element.children.length];
     while (runOne(60)) seen.push(element.children.length);
     expect(seen).toEqual(counts);
-    expect(element.firstElementChild!.textContent).toBe('lead');
-    expect(numbers(element).slice(1)).toEqual(upTo(count));
-    expect(done).toBe(1);
+    expect(numbers(element)).toEqual(keep ? [Number.NaN, ...upTo(count)] : upTo(count));
+    expect([started, done]).toEqual([1, 1]);
+  });
+
+  it('holds the first slices back while paused before they went in', () => {
+    const element = document.createElement('div');
+    element.innerHTML = '<p>lead</p>';
+    const { frames, runOne, pending } = heldFrames();
+    const slices = insertInSlices(element, paragraphs(0), { frames, later: true, done: () => {} })!;
+    slices.pause();
+    expect(pending()).toBe(0);
+    expect(element.textContent).toBe('lead');
+    slices.resume();
+    while (runOne());
+    expect(element.children).toHaveLength(0);
   });
 
   it('leaves the rest out while paused, and goes on with it once resumed, after the frame that shows it again', () => {

@@ -42,12 +42,16 @@ export interface SliceOptions {
   coversFirstScreen?: () => boolean;
   /** Called in the frame that put the last slice in. */
   done: () => void;
-  /**
-   * The element's content stays, and the fragment's goes in after it, from the next frame on: what
-   * stays (a leading part of the same document) fills the first screen, and the frame that takes
-   * in the rest of the page's change (a long outline, for one) need not take a slice too.
-   */
+  /** The element's content stays, and the fragment's goes in after it. */
   keep?: boolean;
+  /**
+   * The first slices wait for the next frame, the element showing what it holds until then (a
+   * leading part of the same document): the frame that takes in the rest of the page's change (a
+   * long outline, for one) need not take a slice too.
+   */
+  later?: boolean;
+  /** Called right after the first slices went in: the moment to put the view back where it was. */
+  started?: () => void;
   frames?: Frames;
 }
 
@@ -99,43 +103,53 @@ export interface SlicesToCome {
 }
 
 /**
- * Replaces the element's content by the fragment's (or the pending nodes): the first slices now,
- * the rest one per frame (with `keep`, every slice in a frame). Returns null when everything went
- * in now (`done` is then not called).
+ * Replaces the element's content by the fragment's (or the pending nodes): the first slices now
+ * (with `later`, in the next frame), the rest one per frame. Returns null when everything went in
+ * now (`done` is then not called).
  */
 export function insertInSlices(
   element: Element,
   content: DocumentFragment | PendingNodes,
-  { coversFirstScreen = () => true, done, keep = false, frames = animationFrames }: SliceOptions,
+  { coversFirstScreen = () => true, done, keep = false, later = false, started, frames = animationFrames }: SliceOptions,
 ): SlicesToCome | null {
   const pending = pendingOf(content);
   let weight = FIRST_SLICE_WEIGHT;
-  if (!keep) {
-    element.replaceChildren(...pending.take(weight));
+  let begun = false;
+  const begin = () => {
+    begun = true;
+    if (keep) element.append(...pending.take(weight));
+    else element.replaceChildren(...pending.take(weight));
     // Each look at the height lays out what came in since the last; doubling keeps those looks few
     // when a reload has to go far down.
     for (let more = weight; pending.hasMore() && !coversFirstScreen(); more = Math.min(MAX_SLICE_WEIGHT, more * 2))
       element.append(...pending.take(more));
+    started?.();
+  };
+  if (!later) {
+    begin();
     if (!pending.hasMore()) return null;
   }
   let frame = 0;
   let last: number | null = null;
   let paused = false;
   const step = (time: number) => {
-    // The time since the frame before is what the slice put in then cost to show.
-    if (last !== null) {
-      const scaled = (weight * FRAME_TARGET_MS) / Math.max(1, time - last);
-      weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
+    if (!begun) begin();
+    else {
+      // The time since the frame before is what the slice put in then cost to show.
+      if (last !== null) {
+        const scaled = (weight * FRAME_TARGET_MS) / Math.max(1, time - last);
+        weight = Math.round(Math.min(MAX_SLICE_WEIGHT, weight * MAX_GROWTH, Math.max(MIN_SLICE_WEIGHT, scaled)));
+      }
+      element.append(...pending.take(weight));
     }
     last = time;
-    if (pending.hasMore()) element.append(...pending.take(weight));
     if (pending.hasMore()) frame = frames.request(step);
     else done();
   };
   frame = frames.request(step);
   return {
     pause() {
-      if (paused || !pending.hasMore()) return;
+      if (paused || (begun && !pending.hasMore())) return;
       paused = true;
       frames.cancel(frame);
     },
