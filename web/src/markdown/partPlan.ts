@@ -32,6 +32,8 @@ export interface PartPlan {
   idPlaceholder: string;
 }
 
+const LINE = /([^\r\n]*)(?:\r\n|\r|\n|$)/y;
+const BLANK = /^[ \t]*$/;
 // A line that could begin a top-level block after a blank line. Not indented (that would be
 // indented code or the continuation of a list item), not a list item (after a blank line it still
 // belongs to the list before it, and makes that list loose), not a possible front matter fence
@@ -53,55 +55,13 @@ interface Line {
   content: string;
 }
 
-// The patterns above are tried only on lines whose first characters allow them, and a line is
-// copied out only for them: almost every line of a long document is ordinary text. The document is
-// planned in the window's thread, where a pattern and a copy for each line of a megabyte cost a
-// first plan some 10-20 ms more.
-const SPACE = 0x20;
-const TAB = 0x09;
-const CR = 0x0d;
-const LF = 0x0a;
-/** First characters of a line that may open a fence, display math or raw HTML. */
-const MAY_OPEN = new Set(['`', '~', '$', '<'].map((c) => c.charCodeAt(0)));
-/** First characters of a line that may be a list item. */
-const MAY_BE_ITEM = new Set(['*', '+', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'].map((c) => c.charCodeAt(0)));
-const BRACKET = 0x5b;
-
-/**
- * Where each line ends, before its line break (CR LF, CR or LF), for lines asked for in order: the
- * next break of each kind is searched for only once the one found before has been passed.
- */
-function lineEnds(text: string): (start: number) => number {
-  const found = (at: number) => (at === -1 ? text.length : at);
-  let lf = -1;
-  let cr = -1;
-  return (start) => {
-    if (lf < start) lf = found(text.indexOf('\n', start));
-    if (cr < start) cr = found(text.indexOf('\r', start));
-    return Math.min(lf, cr);
-  };
-}
-
-/** Where the line after the one ending at `end` starts. */
-const nextLine = (text: string, end: number) =>
-  text.charCodeAt(end) === CR && text.charCodeAt(end + 1) === LF ? end + 2 : end + 1;
-
-function isBlank(text: string, start: number, end: number): boolean {
-  for (let i = start; i < end; i += 1) {
-    const c = text.charCodeAt(i);
-    if (c !== SPACE && c !== TAB) return false;
+function* lines(text: string): Generator<Line> {
+  LINE.lastIndex = 0;
+  while (LINE.lastIndex < text.length) {
+    const start = LINE.lastIndex;
+    const match = LINE.exec(text)!;
+    yield { start, content: match[1] };
   }
-  return true;
-}
-
-/** Whether the line may be a definition: a bracket after at most three spaces. */
-function mayDefine(text: string, start: number, end: number): boolean {
-  for (let i = start; i < end && i <= start + 3; i += 1) {
-    const c = text.charCodeAt(i);
-    if (c === BRACKET) return true;
-    if (c !== SPACE) return false;
-  }
-  return false;
 }
 
 /**
@@ -114,24 +74,17 @@ function scan(text: string): { starts: number[]; definitions: Line[] } {
   const definitions: Line[] = [];
   let closeWith: ((line: string) => boolean) | null = null;
   let afterBlank = false;
-  const lineEnd = lineEnds(text);
-  for (let start = 0; start < text.length; ) {
-    const end = lineEnd(start);
-    const next = nextLine(text, end);
-    const line = () => text.slice(start, end);
+  for (const line of lines(text)) {
+    const { content } = line;
     if (closeWith) {
-      if (closeWith(line())) closeWith = null;
+      if (closeWith(content)) closeWith = null;
       afterBlank = false;
-      start = next;
       continue;
     }
-    const first = text.charCodeAt(start);
-    if (afterBlank && end > start && MAY_START_PART.test(text[start]) && !(MAY_BE_ITEM.has(first) && LIST_ITEM.test(line())))
-      starts.push(start);
-    if (mayDefine(text, start, end) && DEFINITION.test(line())) definitions.push({ start, content: line() });
-    closeWith = MAY_OPEN.has(first) ? opens(line()) : null;
-    afterBlank = isBlank(text, start, end);
-    start = next;
+    if (afterBlank && MAY_START_PART.test(content) && !LIST_ITEM.test(content)) starts.push(line.start);
+    if (DEFINITION.test(content)) definitions.push(line);
+    closeWith = opens(content);
+    afterBlank = BLANK.test(content);
   }
   return { starts, definitions };
 }
