@@ -210,7 +210,6 @@ async function renderWhileWatched(docs, home) {
       drawnMs,
       contentCall: Math.max(...calls.content),
       contentStall,
-      calls: all.length,
       medianCall: median(all),
       call: Math.max(...all),
       stall,
