@@ -143,12 +143,30 @@ export function planParts(text: string, count: number, random: () => number = Ma
   return { jobs, idPlaceholder };
 }
 
+const DEFINITION_LINES = /^ {0,3}\[((?:[^\\\]]|\\.)+)\]:[^\r\n]*/gm;
+const BRACKETED = /\[((?:[^\\[\]]|\\.){1,999})\]/g;
+// Labels match whatever their case and however white space runs inside them, as the parser matches them.
+const labelKey = (label: string) => label.replace(/[\t\n\r ]+/g, ' ').trim().toLowerCase().toUpperCase();
+
+/**
+ * The definition lines after `lead` in `text` whose labels stand in brackets in it, each followed
+ * by a blank line: with them a reference in the lead to a definition further on is a link, as in
+ * the whole. A guess made on lines like the plan's (a definition-like line in later code is taken
+ * too); the view keeps the lead only where the whole begins with what it gave.
+ */
+function definitionsFurtherOn(lead: string, text: string): string {
+  const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => labelKey(match[1])));
+  let found = '';
+  DEFINITION_LINES.lastIndex = lead.length;
+  for (let match; (match = DEFINITION_LINES.exec(text)); ) if (labels.has(labelKey(match[1]))) found += `${match[0]}\n\n`;
+  return found;
+}
+
 /**
  * The text from the start to the first place after about `length` characters where a part could
- * begin, found without looking at the rest of the document, as a job of its own: what it gives is
- * what the document begins with, unless a reference in it is defined further on (the job holds no
- * definitions from there). Null when there is no such place soon after, or the document has
- * footnotes.
+ * begin, found without parsing the rest of the document, as a job of its own with the definitions
+ * further on of the labels it uses: what it gives is what the document begins with. Null when there
+ * is no such place soon after, or the document has footnotes.
  */
 export function leadingJob(text: string, length: number, random: () => number = Math.random): PartJob | null {
   if (hasFootnotes(text) || text.length <= 2 * length) return null;
@@ -157,5 +175,6 @@ export function leadingJob(text: string, length: number, random: () => number = 
   const lastLine = looked.lastIndexOf('\n');
   const end = scan(looked).starts.find((start) => start >= length && start < lastLine);
   if (end === undefined) return null;
-  return { before: '', text: text.slice(0, end), after: '', idPlaceholder: placeholderFor(text, random) };
+  const lead = text.slice(0, end);
+  return { before: '', text: lead, after: definitionsFurtherOn(lead, text), idPlaceholder: placeholderFor(text, random) };
 }

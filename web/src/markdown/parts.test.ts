@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import spec from 'commonmark-spec';
 import { renderMarkdown } from './markdownProcessor';
 import { parallelRenderer } from './parallelRenderer';
-import { joinParts } from './partJoin';
+import { joinParts, leadingPart } from './partJoin';
 import { leadingJob, planParts, type PartJob } from './partPlan';
 import { renderPart } from './partRenderer';
 
@@ -116,13 +116,21 @@ describe('a document processed in parts', () => {
       expect(result, name).toEqual(whole);
       expect(leads, name).toHaveLength(1);
       const [[html, share]] = leads;
-      // The part holds no definitions from further on, so a reference to one is not a link in it:
-      // the view puts the part's nodes beside the whole's before it keeps them.
-      const referringOn = text.slice(0, Math.round(share * text.length)).includes('[late]');
-      expect(whole.html.startsWith(html), name).toBe(!referringOn);
+      // The part carries the definitions further on of the labels it uses: a reference to one is a
+      // link in it, as in the whole.
+      expect(whole.html.startsWith(html), name).toBe(true);
       expect(share).toBeGreaterThan(0);
       expect(share).toBeLessThan(1);
     }
+  });
+
+  it('gives the leading part the definitions further on of the labels it uses: it then begins the whole', async () => {
+    const text = `# Start\n\nsee [the docs][Docs] and [ API  ]\n\n${repeat(30, (i) => `## S${i}\n\ntext ${i}\n\n`)}[docs]: /docs "D"\n\n[api]: /api\n\n[unused]: /u\n\n[docs]: /second\n`;
+    const job = leadingJob(text, 20)!;
+    expect(job.after).toBe('[docs]: /docs "D"\n\n[api]: /api\n\n[docs]: /second\n\n');
+    const leading = leadingPart(job, await renderPart(job))!;
+    expect(leading.html).toContain('href="/docs"');
+    expect((await renderMarkdown(text)).html.startsWith(leading.html)).toBe(true);
   });
 
   it.each([
