@@ -2,6 +2,7 @@
 // cheap guess made on lines, without parsing: the workers report what their parse found, and
 // joinParts takes the parts only when those reports show that each part stood on its own as it
 // stands in the whole document. Otherwise the document is processed whole.
+import { normalizeIdentifier } from 'micromark-util-normalize-identifier';
 import type { HeadingEntry } from '../state/appStore';
 
 /** One part's text, with the reference definitions of the other parts around it. */
@@ -40,7 +41,7 @@ const BLANK = /^[ \t]*$/;
 // (only the first part may begin with one), not a byte-order mark (stripped at the start of a text).
 const MAY_START_PART = /^[^ \t\-\uFEFF]/;
 const LIST_ITEM = /^(?:[*+]|\d{1,9}[.)])(?:[ \t]|$)/;
-const DEFINITION = /^ {0,3}\[(?:[^\\\]]|\\.)+\]:/;
+const DEFINITION = /^ {0,3}\[((?:[^\\\]]|\\.)+)\]:/;
 const FENCE = /^(`{3,}|~{3,})/;
 const MATH_FENCE = /^\$\$/;
 const HTML_UNTIL = [
@@ -143,22 +144,22 @@ export function planParts(text: string, count: number, random: () => number = Ma
   return { jobs, idPlaceholder };
 }
 
-const DEFINITION_LINES = /^ {0,3}\[((?:[^\\\]]|\\.)+)\]:[^\r\n]*/gm;
+/** Every definition line of a text, from where `lastIndex` is set, with its label. */
+const DEFINITION_LINES = new RegExp(`${DEFINITION.source}[^\\r\\n]*`, 'gm');
 const BRACKETED = /\[((?:[^\\[\]]|\\.){1,999})\]/g;
-// Labels match whatever their case and however white space runs inside them, as the parser matches them.
-const labelKey = (label: string) => label.replace(/[\t\n\r ]+/g, ' ').trim().toLowerCase().toUpperCase();
 
 /**
  * The definition lines after `lead` in `text` whose labels stand in brackets in it, each followed
  * by a blank line: with them a reference in the lead to a definition further on is a link, as in
- * the whole. A guess made on lines like the plan's (a definition-like line in later code is taken
- * too); the view keeps the lead only where the whole begins with what it gave.
+ * the whole. One pattern over the text rather than the plan's scan, since this runs in the task
+ * that brings the text: a guess (a definition-like line in later code is taken too), and the view
+ * keeps the lead only where the whole begins with what it gave. Labels compare as the parser's do.
  */
 function definitionsFurtherOn(lead: string, text: string): string {
-  const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => labelKey(match[1])));
+  const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => normalizeIdentifier(match[1]!)));
   let found = '';
   DEFINITION_LINES.lastIndex = lead.length;
-  for (let match; (match = DEFINITION_LINES.exec(text)); ) if (labels.has(labelKey(match[1]))) found += `${match[0]}\n\n`;
+  for (let match; (match = DEFINITION_LINES.exec(text)); ) if (labels.has(normalizeIdentifier(match[1]!))) found += `${match[0]}\n\n`;
   return found;
 }
 
