@@ -149,17 +149,17 @@ const DEFINITION_LINES = new RegExp(`${DEFINITION.source}[^\\r\\n]*`, 'gm');
 const BRACKETED = /\[((?:[^\\[\]]|\\.){1,999})\]/g;
 
 /**
- * The definition lines after `lead` in `text` whose labels stand in brackets in it, each followed
- * by a blank line: with them a reference in the lead to a definition further on is a link, as in
- * the whole. One pattern over the text rather than the plan's scan, since this runs in the task
+ * The definition lines after `lead` in `text` whose labels stand in brackets in it: with them a
+ * reference in the lead to a definition further on is a link, as in the whole. One pattern over the text rather than the plan's scan, since this runs in the task
  * that brings the text: a guess (a definition-like line in later code is taken too), and the view
  * keeps the lead only where the whole begins with what it gave. Labels compare as the parser's do.
  */
-function definitionsFurtherOn(lead: string, text: string): string {
+function definitionsFurtherOn(lead: string, text: string): Line[] {
   const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => normalizeIdentifier(match[1]!)));
-  let found = '';
+  const found: Line[] = [];
   DEFINITION_LINES.lastIndex = lead.length;
-  for (let match; (match = DEFINITION_LINES.exec(text)); ) if (labels.has(normalizeIdentifier(match[1]!))) found += `${match[0]}\n\n`;
+  for (let match; (match = DEFINITION_LINES.exec(text)); )
+    if (labels.has(normalizeIdentifier(match[1]!))) found.push({ start: match.index, content: match[0] });
   return found;
 }
 
@@ -177,5 +177,5 @@ export function leadingJob(text: string, length: number, random: () => number = 
   const end = scan(looked).starts.find((start) => start >= length && start < lastLine);
   if (end === undefined) return null;
   const lead = text.slice(0, end);
-  return { before: '', text: lead, after: definitionsFurtherOn(lead, text), idPlaceholder: placeholderFor(text, random) };
+  return { before: '', text: lead, after: blockOf(definitionsFurtherOn(lead, text)), idPlaceholder: placeholderFor(text, random) };
 }
