@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { FIRST_SLICE_WEIGHT, insertInSlices } from './slicedInsertion';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { nextTask } from './nextTask';
+import { animationFrames, FIRST_SLICE_WEIGHT, insertInSlices } from './slicedInsertion';
 import { heldFrames } from './testing/heldFrames';
 
 /** `count` paragraphs, each of about an eighth of the first slice's weight. */
@@ -123,5 +124,25 @@ describe('insertInSlices', () => {
     while (runOne());
     expect(numbers(element)).toEqual(upTo(40));
     expect(done).toBe(1);
+  });
+});
+
+describe('animationFrames', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("calls back in a task after the frame's own callbacks, with the frame's time, unless cancelled before that task", async () => {
+    const frameCallbacks: FrameRequestCallback[] = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frameCallbacks.push(callback));
+    const called: string[] = [];
+    animationFrames.request((time) => called.push(`kept ${time}`));
+    const cancelled = animationFrames.request(() => called.push('cancelled'));
+    const beforeFrame = animationFrames.request(() => called.push('cancelled before its frame'));
+    animationFrames.cancel(beforeFrame);
+    for (const callback of frameCallbacks) callback(120);
+    expect(called).toEqual([]);
+    animationFrames.cancel(cancelled);
+    await nextTask();
+    await nextTask();
+    expect(called).toEqual(['kept 120']);
   });
 });

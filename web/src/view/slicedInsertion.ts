@@ -3,6 +3,8 @@
 // what the first screen shows goes in at once, and each further slice in a frame of its own, so
 // that input, timers and page calls are served between them.
 
+import { nextTask } from './nextTask';
+
 /** Content of fewer characters of HTML goes in at once: its one frame is short. */
 export const SLICED_FROM_LENGTH = 50_000;
 
@@ -24,14 +26,35 @@ const NODE_WEIGHT = 50;
 const MAX_GROWTH = 2;
 
 export interface Frames {
-  /** Calls back before the next frame is drawn, with the time the frame began, in milliseconds. */
+  /** Calls back once the next frame has begun, with the time it began, in milliseconds. */
   request(callback: (time: number) => void): number;
   cancel(handle: number): void;
 }
 
+/** The requests of `animationFrames` whose callback has neither run nor been cancelled. */
+const requested = new Set<number>();
+let nextRequest = 1;
+
+/**
+ * Calls back in a task posted from the next frame's callback, so that what the callback changes
+ * is styled and laid out in the frame after. Changed within the frame's callback, the content
+ * made the engine draw the next frame before the tasks waiting (page calls, timers, input): these
+ * waited through two long frames in a row, up to 170-210 ms while a megabyte went in, against
+ * 80-100 ms with the change made in a task, with as many slices going in a second.
+ */
 export const animationFrames: Frames = {
-  request: (callback) => requestAnimationFrame(callback),
-  cancel: (handle) => cancelAnimationFrame(handle),
+  request(callback) {
+    const handle = nextRequest++;
+    requested.add(handle);
+    requestAnimationFrame((time) => {
+      if (requested.has(handle))
+        void nextTask().then(() => {
+          if (requested.delete(handle)) callback(time);
+        });
+    });
+    return handle;
+  },
+  cancel: (handle) => void requested.delete(handle),
 };
 
 export interface SliceOptions {
@@ -40,7 +63,7 @@ export interface SliceOptions {
    * asks for everything down to where the reader was.
    */
   coversFirstScreen?: () => boolean;
-  /** Called in the frame that put the last slice in. */
+  /** Called in the task that put the last slice in. */
   done: () => void;
   /** The element's content stays, and the fragment's goes in after it. */
   keep?: boolean;

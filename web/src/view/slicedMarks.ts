@@ -116,7 +116,7 @@ export interface ShowMarksOptions {
   /** Where things are on screen; null puts every mark in at once. */
   geometry: MarksGeometry | null;
   frames?: Frames;
-  /** Called in the frame that changed the last piece, when some were left for later frames. */
+  /** Called in the task that changed the last piece, when some were left for later frames. */
   done?: () => void;
   /** Up to this many changed pieces go in at once. */
   atOnce?: number;
