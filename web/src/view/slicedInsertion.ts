@@ -63,7 +63,7 @@ export interface SliceOptions {
    * asks for everything down to where the reader was.
    */
   coversFirstScreen?: () => boolean;
-  /** Called once the frame that shows the last slice has begun. */
+  /** Called in the task that put the last slice in. */
   done: () => void;
   /** The element's content stays, and the fragment's goes in after it. */
   keep?: boolean;
@@ -155,14 +155,6 @@ export function insertInSlices(
   let frame = 0;
   let last: number | null = null;
   let paused = false;
-  let finished = false;
-  const finish = () => {
-    finished = true;
-    done();
-  };
-  // What follows the content (its references, the search marks' index) waits for the frame that
-  // shows the last slice: in the task with it, the two made one wait of up to 145 ms.
-  const next = () => (begun && !pending.hasMore() ? finish : step);
   const step = (time: number) => {
     if (!begun) begin();
     else {
@@ -174,12 +166,13 @@ export function insertInSlices(
       element.append(...pending.take(weight));
     }
     last = time;
-    frame = frames.request(next());
+    if (pending.hasMore()) frame = frames.request(step);
+    else done();
   };
   frame = frames.request(step);
   return {
     pause() {
-      if (paused || finished) return;
+      if (paused || (begun && !pending.hasMore())) return;
       paused = true;
       frames.cancel(frame);
     },
@@ -190,7 +183,7 @@ export function insertInSlices(
       last = null;
       // The next frame shows the element again as it was left: a slice there would make the
       // reader wait for it to see the tab at all.
-      frame = frames.request(() => (frame = frames.request(next())));
+      frame = frames.request(() => (frame = frames.request(step)));
     },
   };
 }
