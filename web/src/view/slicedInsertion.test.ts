@@ -33,7 +33,7 @@ describe('insertInSlices', () => {
 
   it.each([
     // The first frame has no frame before it to go by; each later slice follows the last frame's cost.
-    { label: 'as large as the one before after frames of the time aimed at', every: 60, sizes: [8, 8, 8, 8, 8] },
+    { label: 'as large as the one before after frames of the time aimed at', every: 45, sizes: [8, 8, 8, 8, 8] },
     { label: 'at most twice as large after quick frames', every: 10, sizes: [8, 8, 16, 31, 37] },
     { label: 'smaller, down to a floor, after slow frames', every: 400, sizes: [8, 8, 4, 4, 4] },
   ])('puts the first slice in at once and one more per frame, $label, until done', ({ every, sizes }) => {
@@ -87,7 +87,7 @@ describe('insertInSlices', () => {
     expect(slices).not.toBeNull();
     expect(started).toBe(0);
     const seen = [element.children.length];
-    while (runOne(60)) seen.push(element.children.length);
+    while (runOne(45)) seen.push(element.children.length);
     expect(seen).toEqual(counts);
     expect(numbers(element)).toEqual(keep ? [Number.NaN, ...upTo(count)] : upTo(count));
     expect([started, done]).toEqual([1, 1]);

@@ -14,9 +14,11 @@ export const FIRST_SLICE_WEIGHT = 8_000;
 /**
  * Each later slice is sized so that its frame (style, layout and paint of what it adds) takes
  * about this long, from how long the frame before took: the cost of a character varies tenfold
- * with the content, the styles and the machine's load.
+ * with the content, the styles and the machine's load. A page call waits for up to one such
+ * frame and what overshoots it: aimed at 60 ms, the longest waits over a megabyte were 93-152 ms,
+ * aimed at 45, 82-122 ms, the content taking about as long to go in.
  */
-const FRAME_TARGET_MS = 60;
+const FRAME_TARGET_MS = 45;
 const MIN_SLICE_WEIGHT = 4_000;
 const MAX_SLICE_WEIGHT = 200_000;
 
