@@ -150,9 +150,10 @@ const BRACKETED = /\[((?:[^\\[\]]|\\.){1,999})\]/g;
 
 /**
  * The definition lines after `lead` in `text` whose labels stand in brackets in it: with them a
- * reference in the lead to a definition further on is a link, as in the whole. One pattern over the text rather than the plan's scan, since this runs in the task
- * that brings the text: a guess (a definition-like line in later code is taken too), and the view
- * keeps the lead only where the whole begins with what it gave. Labels compare as the parser's do.
+ * reference in the lead to a definition further on is a link, as in the whole. One pattern over
+ * the text rather than the plan's scan, since this runs in the task that brings the text: a guess
+ * (a definition-like line in later code is taken too), and the view keeps the lead only where the
+ * whole begins with what it gave. Labels compare as the parser's do.
  */
 function definitionsFurtherOn(lead: string, text: string): Line[] {
   const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => normalizeIdentifier(match[1]!)));
@@ -177,5 +178,6 @@ export function leadingJob(text: string, length: number, random: () => number = 
   const end = scan(looked).starts.find((start) => start >= length && start < lastLine);
   if (end === undefined) return null;
   const lead = text.slice(0, end);
-  return { before: '', text: lead, after: blockOf(definitionsFurtherOn(lead, text)), idPlaceholder: placeholderFor(text, random) };
+  const after = blockOf(definitionsFurtherOn(lead, text));
+  return { before: '', text: lead, after, idPlaceholder: placeholderFor(text, random) };
 }
