@@ -66,9 +66,28 @@ function fontFacesOutOfSheet(): Plugin {
   };
 }
 
+// The reset gives every element's ::before and ::after its box model. A rule naming those of every
+// element makes the engine resolve both for each element at every restyle, content or not: half
+// the style time of a theme change on a long document. Outside the documents the reset stays as
+// written; inside them it names the pseudo-elements that have content there (the callout glyphs,
+// the math's and the chart's own), in a :where() so that it weighs no more than before.
+const RESET_PSEUDOS = /\*,\s*::?after,\s*::?before((?:,\s*::backdrop)?\s*\{\s*box-sizing:\s*border-box)/g;
+const PSEUDO_OWNERS = `:where(:not(.document-body *), .document-body :is(.callout-icon, .katex *, .vega-embed *))`;
+function resetPseudosOutOfDocuments(): Plugin {
+  return {
+    name: 'nerith-reset-pseudos-out-of-documents',
+    transform(code, id) {
+      if (!/\/src\/styles\/index\.css(\?|$)/.test(id)) return null;
+      const found = code.match(RESET_PSEUDOS)?.length ?? 0;
+      if (found !== 1) this.error(`expected the reset's one rule for every ::after and ::before, found ${found}`);
+      return { code: code.replace(RESET_PSEUDOS, `*, ${PSEUDO_OWNERS}::after, ${PSEUDO_OWNERS}::before$1`), map: null };
+    },
+  };
+}
+
 // The built page is embedded into the executable; NERITH_DIST lets the native build choose where it lands.
 export default defineConfig({
-  plugins: [parserPatchCheck(), react(), tailwindcss(), fontFacesOutOfSheet()],
+  plugins: [parserPatchCheck(), react(), tailwindcss(), fontFacesOutOfSheet(), resetPseudosOutOfDocuments()],
   base: '/',
   build: {
     outDir: process.env.NERITH_DIST ?? 'dist',

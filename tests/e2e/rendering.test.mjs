@@ -208,3 +208,58 @@ test('the math faces are in the font set of the page and of the diagram frame, a
   for (const family of ['KaTeX_AMS', 'KaTeX_Main', 'KaTeX_Math']) assert.ok(fonts.loaded.includes(family), fonts.loaded.join(', '));
   for (const family of ['KaTeX_Fraktur', 'KaTeX_Script', 'KaTeX_Typewriter']) assert.ok(!fonts.loaded.includes(family), fonts.loaded.join(', '));
 });
+
+test('every ::before and ::after that is drawn has the box the reset gives, as when the reset named every element', async (t) => {
+  // Inside the documents the reset names only the pseudo-elements that have content there: one
+  // drawn elsewhere would lose its border-box sizing and its zeroed margins, paddings and borders.
+  const home = readerHome();
+  const text = [
+    fs.readFileSync(path.join(FIXTURES, 'callouts/input.md'), 'utf8'),
+    fs.readFileSync(path.join(FIXTURES, 'math/input.md'), 'utf8'),
+    '$$\n\\boxed{x} + \\cancel{y}\n$$\n\n$$\n\\begin{equation} z \\end{equation}\n$$',
+    '```vega-lite\n{"data": {"values": [{"a": "x", "b": 3}]}, "mark": "bar", "encoding": {"x": {"field": "a", "type": "nominal"}, "y": {"field": "b", "type": "quantitative"}}}\n```',
+    '```mermaid\ngraph TD\n  A --> B\n```',
+  ].join('\n\n');
+  const s = await launch({ args: [writeDocument(home, 'pseudo.md', text)], home });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  await waitFor(() => s.run(() => !!document.querySelector('.markdown-body .vega-chart svg') && !!document.querySelector('.markdown-body .mermaid-diagram svg')), {
+    what: 'the chart and the drawing',
+    timeout: 30000,
+  });
+  const drawnPseudos = () =>
+    s.run(() => {
+      const box = ['box-sizing', 'margin', 'padding', 'border-style', 'border-width'];
+      const seen = [];
+      for (const element of document.querySelectorAll('body *')) {
+        for (const pseudo of ['::before', '::after']) {
+          const style = getComputedStyle(element, pseudo);
+          if (style.content === 'none' || style.content === 'normal') continue;
+          const where = element.closest('.katex') ? 'math' : element.closest('.document-body') ? 'document' : 'page';
+          seen.push(`${where} ${element.tagName.toLowerCase()}.${[...element.classList].join('.')}${pseudo}: ${box.map((p) => style.getPropertyValue(p)).join(' / ')}`);
+        }
+      }
+      return seen;
+    });
+  const narrowed = await drawnPseudos();
+  const widened = await s.run(() => {
+    const find = (rules) => {
+      for (const rule of rules) {
+        if (rule instanceof CSSStyleRule && rule.selectorText.startsWith('*,') && rule.style.boxSizing === 'border-box') return rule;
+        const inner = rule.cssRules && find(rule.cssRules);
+        if (inner) return inner;
+      }
+      return null;
+    };
+    const reset = [...document.styleSheets].map((sheet) => find(sheet.cssRules)).find(Boolean);
+    const before = reset.selectorText;
+    reset.selectorText = '*, ::after, ::before';
+    return before;
+  });
+  assert.match(widened, /:where\(/);
+  assert.deepEqual(await drawnPseudos(), narrowed);
+  for (const owner of ['document span.callout-icon', 'math span.stretchy', 'math span.eqn-num'])
+    assert.ok(narrowed.some((x) => x.startsWith(owner)), `${owner}: ${narrowed.join('\n')}`);
+});
