@@ -22,7 +22,7 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
 // Imported after NERITH_EXE is set: it imports the harness too.
-const { settledMarks, switchTab, typeSearchKey } = await import('../lib/timed.mjs');
+const { settledMarks, switchTab, switchTheme, typeSearchKey } = await import('../lib/timed.mjs');
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -260,6 +260,14 @@ async function benchInteraction(docs) {
       switches.push((await switchTab(s, 1, { longerThan: LARGE })).ms);
     }
     console.log(`  tab switch to the rendered 1 MB tab: median ${median(switches).toFixed(0)} ms (${switches.map((x) => x.toFixed(0)).join(', ')})`);
+
+    // Theme: a click on the menu's light and dark items in turn (the reader starts dark), over the rendered 1 MB document.
+    const themes = { light: [], dark: [] };
+    for (let i = 0; i < REPS; i += 1) {
+      for (const [index, id] of [[0, 'light'], [1, 'dark']]) themes[id].push((await switchTheme(s, index, id)).ms);
+    }
+    for (const [id, times] of Object.entries(themes))
+      console.log(`  theme change to ${id} over the rendered 1 MB tab: median ${median(times).toFixed(0)} ms (${times.map((x) => x.toFixed(0)).join(', ')})`);
 
     // Search keys: from the input event to the frame after the counter and the marks on screen are
     // in, and to the frame after all marks are.

@@ -104,3 +104,21 @@ export function switchTab(session, index, { longerThan = 0, shorterThan = Infini
     { index, longerThan, shorterThan: shorterThan === Infinity ? Number.MAX_SAFE_INTEGER : shorterThan },
   );
 }
+
+/**
+ * The theme menu's item at `index`, clicked once the menu is open, until the frame after the root
+ * carries the theme `id` (the page's colours changed, its style and layout done for that frame).
+ */
+export async function switchTheme(session, index, id) {
+  await session.run(async () => {
+    if (!document.querySelector('[role="menu"]')) document.querySelector('button[aria-haspopup="menu"]').click();
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  });
+  await waitFor(() => session.run(() => !!document.querySelector('[role="menu"] [role="menuitem"]')), { what: 'the theme menu' });
+  return timed(
+    session,
+    `document.querySelectorAll('[role="menu"] [role="menuitem"]')[value.index].click();`,
+    `return document.documentElement.getAttribute('data-theme') === value.id && { theme: value.id };`,
+    { index, id },
+  );
+}
