@@ -231,6 +231,12 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     filled();
   }, [renderedHTML, currentFile, leadingHTML]);
 
+  // A theme change redraws the diagrams (below): the position to return to is taken before the
+  // page takes the theme (the app shell applies it after this), while reading it costs nothing.
+  useLayoutEffect(() => {
+    if (!fillingShown() && keptScroll.current === undefined) keptScroll.current = scrollPosition();
+  }, [theme]);
+
   useLayoutEffect(() => {
     marksInProgress.current?.stop();
     marksInProgress.current = null;

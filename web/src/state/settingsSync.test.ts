@@ -1,4 +1,5 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, render, renderHook, waitFor } from '@testing-library/react';
+import { createElement, useEffect } from 'react';
 import type { SettingsStore } from './settingsStore';
 
 type Json = unknown;
@@ -288,6 +289,27 @@ describe('theme and font-size effects', () => {
     expect(root().getAttribute('data-theme')).toBe('light');
     expect(root().style.getPropertyValue('--base-font-size')).toBe('15.5px');
     expect(fake.file).toMatchObject({ theme: wrapped('light'), fontSize: wrapped(15.5) });
+  });
+
+  it('put a new theme on the root before the effects of the views inside the shell run', async () => {
+    vi.resetModules();
+    const sync = await import('./settingsSync');
+    const { useAppStore } = await import('./appStore');
+    const seenByView: (string | null)[] = [];
+    // A view's effects run before those of the shell around it: the theme must already be on the
+    // root when a view's effect redraws for it, so that the page restyles once.
+    function View() {
+      const theme = useAppStore((s) => s.theme);
+      useEffect(() => void seenByView.push(`${theme}:${root().getAttribute('data-theme')}`), [theme]);
+      return null;
+    }
+    function Shell() {
+      sync.settingsSync();
+      return createElement(View);
+    }
+    render(createElement(Shell));
+    act(() => useAppStore.getState().setTheme('light'));
+    expect(seenByView).toEqual(['dark:dark', 'light:light']);
   });
 
   it('turn a theme that is not available into dark without applying it', async () => {

@@ -6,7 +6,7 @@
 // one overtaken by a newer write of its key: every save rewrites the whole file, and a start that
 // only shows the stored settings must leave it untouched, so a crash during start-up cannot lose
 // them.
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import { useAppStore, type AppState } from './appStore';
 import { isAvailableTheme, isKnownTheme } from './themes';
 import { getSettingsStore, type SettingsStore } from './settingsStore';
@@ -103,13 +103,18 @@ export function settingsSync(): void {
     void loadSettings();
   }, []);
 
+  // Applied before the views' effects run: the document view's redraw of its diagrams then
+  // changes the page's style sheets and its theme in one restyle of the page, not two.
+  useLayoutEffect(() => {
+    if (isAvailableTheme(theme)) document.documentElement.setAttribute('data-theme', theme);
+  }, [theme]);
+
   useEffect(() => {
     if (!isAvailableTheme(theme)) {
       // The change re-runs this effect with an available theme, which applies and writes it.
       useAppStore.getState().setTheme('dark');
       return;
     }
-    document.documentElement.setAttribute('data-theme', theme);
     void writeSetting('theme', theme);
   }, [theme]);
 
