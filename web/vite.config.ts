@@ -55,11 +55,12 @@ function parserPatchCheck(): Plugin {
 // document's font set instead, from the math sheet's text, of which it needs only those rules.
 // Runs on each sheet as compiled (its URLs those of the built fonts), before it is bundled.
 const FONT_FACE = /@font-face\s*\{[^{}]*\}/g;
+const PAGE_SHEET = /\/src\/styles\/index\.css(\?|$)/;
 function fontFacesOutOfSheet(): Plugin {
   return {
     name: 'nerith-font-faces-out-of-sheet',
     transform(code, id) {
-      if (/\/src\/styles\/index\.css(\?|$)/.test(id)) return { code: code.replace(FONT_FACE, ''), map: null };
+      if (PAGE_SHEET.test(id)) return { code: code.replace(FONT_FACE, ''), map: null };
       if (/\/katex\/dist\/katex\.min\.css\?inline$/.test(id)) return { code: (code.match(FONT_FACE) ?? []).join('\n'), map: null };
       return null;
     },
@@ -77,7 +78,7 @@ function resetPseudosOutOfDocuments(): Plugin {
   return {
     name: 'nerith-reset-pseudos-out-of-documents',
     transform(code, id) {
-      if (!/\/src\/styles\/index\.css(\?|$)/.test(id)) return null;
+      if (!PAGE_SHEET.test(id)) return null;
       const found = code.match(RESET_PSEUDOS)?.length ?? 0;
       if (found !== 1) this.error(`expected the reset's one rule for every ::after and ::before, found ${found}`);
       return { code: code.replace(RESET_PSEUDOS, `*, ${PSEUDO_OWNERS}::after, ${PSEUDO_OWNERS}::before$1`), map: null };
