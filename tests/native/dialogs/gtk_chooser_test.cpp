@@ -192,6 +192,15 @@ class GtkChooserTest : public ::testing::Test {
     return same;
   }
 
+  // True when Enter would answer the shown chooser: its default button (Open or Save) is enabled.
+  // The chooser enables it only once it has taken in the typed name, which can come after the
+  // name itself reads back; an Enter before that activates the entry and nothing else.
+  static bool chooser_can_answer() {
+    GtkWindow* chooser = shown_chooser();
+    GtkWidget* accept = chooser ? gtk_window_get_default_widget(chooser) : nullptr;
+    return accept && gtk_widget_is_sensitive(accept);
+  }
+
   // Runs xdotool while the main loop goes on, since some of its steps wait for this process.
   static void xdotool(const std::string& arguments) {
     auto pid = spawn({"sh", "-c", "timeout 30 xdotool " + arguments});
@@ -236,6 +245,7 @@ class GtkChooserTest : public ::testing::Test {
       // Enter answers what the chooser itself reads from the entry.
       ASSERT_TRUE(run_main_until([&] { return chooser_has(text); }))
           << "the chooser did not take " << text;
+      ASSERT_TRUE(run_main_until(chooser_can_answer)) << "the chooser's answer button stayed off";
       xdotool("key Return");
     }();
     if (!run_main_until(answered)) {
