@@ -13,7 +13,7 @@ xvfb_pid=$!
 export NERITH_E2E_RUN="e2e-$$-$RANDOM"
 leftovers() {
   for p in $(pgrep -x WebKitWebDriver; pgrep -x nerith); do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "NERITH_E2E_RUN=$NERITH_E2E_RUN" && echo "$p"
+    tr '\0' '\n' 2>/dev/null < "/proc/$p/environ" | grep -qx "NERITH_E2E_RUN=$NERITH_E2E_RUN" && echo "$p"
   done
 }
 cleanup() {
