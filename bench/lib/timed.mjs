@@ -110,9 +110,8 @@ export function switchTab(session, index, { longerThan = 0, shorterThan = Infini
  * carries the theme `id` (the page's colours changed, its style and layout done for that frame).
  */
 export async function switchTheme(session, index, id) {
-  await session.run(async () => {
+  await session.run(() => {
     if (!document.querySelector('[role="menu"]')) document.querySelector('button[aria-haspopup="menu"]').click();
-    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   });
   await waitFor(() => session.run(() => !!document.querySelector('[role="menu"] [role="menuitem"]')), { what: 'the theme menu' });
   return timed(
