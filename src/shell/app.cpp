@@ -103,7 +103,7 @@ void route_call(App& app, Invocation call, const CallOrigin& origin) {
 }
 
 void emit_to_all_webviews(App& app, std::string_view event, const Json& payload) {
-  auto text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  auto text = json_text(payload);
   post_to_main([&app, name = std::string(event), text = std::move(text)] {
     for (const auto& w : app.windows()) w->deliver_event(name, text);
   });

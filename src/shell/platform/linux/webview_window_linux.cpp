@@ -3,40 +3,37 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/asset_server.h"
-#include "shell/call_message.h"
-#include "shell/main_loop.h"
+#include "shell/file_drop.h"
+#include "shell/page_channel.h"
+#include "shell/page_origin.h"
 #include "shell/page_scripts.h"
 #include "shell/platform/linux/gobject_ptr.h"
+#include "shell/scheme_request.h"
+#include "shell/window_host.h"
 
 namespace nerith::shell::linux_platform {
 namespace {
 
-constexpr const char* kPageOrigin = "nerith://localhost/";
 constexpr const char* kMessageHandler = "nerith";
 
-bool is_app_page(const char* uri) { return uri && std::string_view(uri).starts_with(kPageOrigin); }
-
-class ScriptReply {
+class ScriptReply : public PageReply {
  public:
   explicit ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(GPtr<JSCContext>::ref(context)) {}
   ScriptReply(const ScriptReply&) = delete;
   ScriptReply& operator=(const ScriptReply&) = delete;
-  ~ScriptReply() { webkit_script_message_reply_unref(reply_); }
+  ~ScriptReply() override { webkit_script_message_reply_unref(reply_); }
 
-  // Main thread only.
-  void send(const Result<Json>& answer) {
+  void send(const Result<Json>& answer) override {
     if (!answer) {
       webkit_script_message_reply_return_error_message(reply_, answer.error().c_str());
       return;
     }
-    std::string text = answer->dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = json_text(*answer);
     // Reply values are made in the message's own context; a private context crashes WebKit.
     GPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
@@ -47,32 +44,10 @@ class ScriptReply {
   GPtr<JSCContext> context_;
 };
 
-// Hands a call's answer to the page on the main thread, whichever thread answers. The reply's
-// WebKit and JavaScriptCore objects may be released on the main thread only, and the sink itself
-// ends on whichever thread ran the command: so the sink gives its reference away to the main
-// thread rather than dropping it where it ends.
-class WebViewReplySink : public ReplySink {
- public:
-  explicit WebViewReplySink(std::shared_ptr<ScriptReply> reply) : reply_(std::move(reply)) {}
-  ~WebViewReplySink() override {
-    if (reply_ && !on_main_thread()) post_to_main([reply = std::move(reply_)] {});
-  }
-  void deliver(Result<Json> answer) override {
-    if (!reply_) return;
-    if (on_main_thread()) {
-      reply_->send(answer);
-      return;
-    }
-    post_to_main([reply = std::move(reply_), answer = std::move(answer)] { reply->send(answer); });
-  }
-
- private:
-  std::shared_ptr<ScriptReply> reply_;
-};
-
 class WebViewWindow : public Window {
  public:
-  WebViewWindow(App& app, const WindowConfig& config) : app_(app), label_(config.label) {}
+  WebViewWindow(App& app, const WindowConfig& config)
+      : app_(app), label_(config.label), first_load_(first_load_address(config)), drops_(*this) {}
 
   const std::string& label() const override { return label_; }
 
@@ -111,10 +86,10 @@ class WebViewWindow : public Window {
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK; cleared on destroy
   WebKitWebView* view_ = nullptr;
-  bool drag_inside_ = false;
   std::string activation_token_;
-  // The address of the shell's own first load, until the view has been let go there.
-  std::optional<std::string> first_load_;
+  std::string first_load_;
+  FirstLoadGate navigation_gate_{first_load_};
+  FileDropEvents drops_;
 };
 
 // --- schemes ------------------------------------------------------------------------------------
@@ -131,7 +106,7 @@ GPtr<GInputStream> body_stream(ServedFile& served, gint64& length) {
       length = g_file_info_get_size(info.get());
       return GPtr<GInputStream>(G_INPUT_STREAM(input.release()));
     }
-    served = ServedFile{500, "text/plain", "unreadable", {}, {}};
+    served = unreadable_file();
   }
   length = static_cast<gint64>(served.body.size());
   auto* owned = new std::string(std::move(served.body));
@@ -149,73 +124,50 @@ void finish_request(WebKitURISchemeRequest* request, ServedFile served) {
   webkit_uri_scheme_response_set_status(response.get(), served.status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), served.mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : served.headers)
+  for (const auto& [name, value] : response_headers(served))
     soup_message_headers_append(headers, name.c_str(), value.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-std::string request_host(WebKitURISchemeRequest* request) {
-  g_autoptr(GUri) uri =
-      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-  const char* host = uri ? g_uri_get_host(uri) : nullptr;
-  return host ? host : "";
-}
-
-void refuse_request(WebKitURISchemeRequest* request, const char* why) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, why);
+void refuse_request(WebKitURISchemeRequest* request, const std::string& why) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, why.c_str());
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
 }
 
-void on_page_scheme(WebKitURISchemeRequest* request, gpointer data) {
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<App*>(data);
-  if (request_host(request) != "localhost") return refuse_request(request, "unknown host");
-  finish_request(request,
-                 serve_page_file(app->context(), webkit_uri_scheme_request_get_path(request)));
-}
-
-void on_local_file_scheme(WebKitURISchemeRequest* request, gpointer) {
-  if (request_host(request) != "localhost") return refuse_request(request, "unknown host");
-  finish_request(request, serve_local_file(webkit_uri_scheme_request_get_path(request)));
+  g_autoptr(GUri) uri =
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+  const char* host = uri ? g_uri_get_host(uri) : nullptr;
+  auto answer =
+      answer_scheme_request(app->context(), webkit_uri_scheme_request_get_scheme(request),
+                            host ? host : "", webkit_uri_scheme_request_get_path(request));
+  if (!answer) return refuse_request(request, answer.error());
+  finish_request(request, std::move(answer).value());
 }
 
 // --- the call channel ---------------------------------------------------------------------------
 
-Result<Invocation> parse_call(JSCValue* value, std::unique_ptr<ReplySink> sink) {
-  auto refuse = [&](std::string why) -> Result<Invocation> {
-    sink->deliver(make_error(why));
-    return make_error(std::move(why));
-  };
-  if (!jsc_value_is_string(value)) return refuse("invalid IPC message: expected JSON text");
-  g_autofree char* text = jsc_value_to_string(value);
-  auto message = parse_call_message(text ? std::string_view(text) : std::string_view());
-  if (!message) return refuse(message.error());
-  return Invocation(std::move(message->command), std::move(message->args), std::move(sink));
-}
-
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<WebViewWindow*>(data);
-  auto sink = std::make_unique<WebViewReplySink>(
+  auto sink = std::make_unique<MainThreadReplySink>(
       std::make_shared<ScriptReply>(reply, jsc_value_get_context(value)));
-  // The message carries no origin: only the app's own page in its own view may call.
-  if (!window->view_ || !is_app_page(webkit_web_view_get_uri(window->view_))) {
-    sink->deliver(make_error("call refused: the page is not the application's own"));
-    return TRUE;
+  const char* page_uri = window->view_ ? webkit_web_view_get_uri(window->view_) : nullptr;
+  std::optional<std::string> text;
+  if (jsc_value_is_string(value)) {
+    g_autofree char* chars = jsc_value_to_string(value);
+    text = chars ? chars : "";
   }
-  auto call = parse_call(value, std::move(sink));
-  if (!call) return TRUE;
-  route_call(window->app_, std::move(call).value(), CallOrigin{window->label_, true});
+  receive_page_call(window->app_, window->label_, page_uri ? page_uri : "", text ? &*text : nullptr,
+                    std::move(sink));
   return TRUE;
 }
 
 // --- navigation ---------------------------------------------------------------------------------
 
-// The shell's own first load of the page is the one navigation the view makes. Whatever asks for
-// another (a document's refresh tag, a link or form the page did not handle, a script, a reload),
-// even to the app's own origin, is ignored: a new load of the page would drop every open tab.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -223,9 +175,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && window->first_load_ && uri &&
-      *window->first_load_ == uri) {
-    window->first_load_.reset();
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+      window->navigation_gate_.allow(uri)) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -235,39 +186,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-// With NERITH_TRACE_STARTUP set, the benchmarks learn when the page finished loading (wall
-// clock, milliseconds) from one line on the standard error stream.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  gint64 now_ms = g_get_real_time() / 1000;
-  std::fprintf(stderr, "nerith-trace page-loaded %lld\n", static_cast<long long>(now_ms));
+  if (event == WEBKIT_LOAD_FINISHED) trace_page_loaded();
 }
 
 // --- file drops ---------------------------------------------------------------------------------
 
-void emit_drop(WebViewWindow* window, const char* type, const std::vector<std::string>& paths,
-               int x, int y) {
-  Json payload = {{"type", type}, {"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-  window->deliver_event("file-drop", payload.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time,
                         gpointer data) {
-  auto* window = static_cast<WebViewWindow*>(data);
-  if (!window->drag_inside_) {
-    window->drag_inside_ = true;
-    emit_drop(window, "enter", {}, x, y);
-  }
-  emit_drop(window, "over", {}, x, y);
+  static_cast<WebViewWindow*>(data)->drops_.motion(x, y);
   gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
 }
 
 void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
-  auto* window = static_cast<WebViewWindow*>(data);
-  // GTK sends a leave just before every drop too; the page sees it as the end of hovering.
-  if (window->drag_inside_) emit_drop(window, "leave", {}, 0, 0);
-  window->drag_inside_ = false;
+  static_cast<WebViewWindow*>(data)->drops_.leave();
 }
 
 gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
@@ -289,7 +222,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, g
     }
     g_strfreev(uris);
   }
-  emit_drop(window, "drop", paths, x, y);
+  window->drops_.drop(paths, x, y);
   gtk_drag_finish(context, !paths.empty(), FALSE, time);
   // The web view must never open a dropped file itself.
   g_signal_stop_emission_by_name(widget, "drag-data-received");
@@ -329,12 +262,13 @@ WebKitWebContext* shared_context(App& app, const WebViewOptions& options, WebVie
   static WebKitWebContext* context = nullptr;
   if (context) return context;
   context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, "nerith", on_page_scheme, &app, nullptr);
-  webkit_web_context_register_uri_scheme(context, "asset", on_local_file_scheme, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (const char* scheme : {"nerith", "asset"}) {
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  for (std::string_view name : {kPageScheme, kLocalFileScheme}) {
+    const std::string scheme(name);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, &app,
+                                           nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
 #ifdef NERITH_AUTOMATION
   if (options.automation) {
@@ -388,7 +322,7 @@ std::shared_ptr<Window> create_webview_window(App& app, const WindowConfig& conf
   g_signal_connect(raw->view_, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(raw->view_, "create", G_CALLBACK(on_create), raw);
   g_signal_connect(raw->view_, "close", G_CALLBACK(on_view_close), raw);
-  if (g_getenv("NERITH_TRACE_STARTUP"))
+  if (startup_trace_requested())
     g_signal_connect(raw->view_, "load-changed", G_CALLBACK(on_load_changed), raw);
   if (config.drag_drop_enabled) {
     g_signal_connect(raw->view_, "drag-motion", G_CALLBACK(on_drag_motion), raw);
@@ -413,8 +347,7 @@ std::shared_ptr<Window> create_webview_window(App& app, const WindowConfig& conf
   gtk_container_add(GTK_CONTAINER(raw->window_), GTK_WIDGET(raw->view_));
   g_signal_connect(raw->window_, "destroy", G_CALLBACK(on_window_destroy), raw);
 
-  raw->first_load_ = std::string(kPageOrigin) + config.url;
-  webkit_web_view_load_uri(raw->view_, raw->first_load_->c_str());
+  webkit_web_view_load_uri(raw->view_, raw->first_load_.c_str());
   if (config.visible) gtk_widget_show_all(raw->window_);
   app.add_window(window);
   return window;
