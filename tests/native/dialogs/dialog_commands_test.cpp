@@ -100,17 +100,17 @@ TEST_F(DialogCommandsTest, CancelledOpenRepliesNull) {
 TEST_F(DialogCommandsTest, OpenReportsReadFailuresWithThePath) {
   fs::create_directory(dir / "folder.md");
   choose(dir / "folder.md");
-  EXPECT_EQ(open(),
-            "error: read " + (dir / "folder.md").native() + ": Is a directory (os error 21)");
+  EXPECT_EQ(open(), "error: read " + (dir / "folder.md").native() +
+                        ": not a regular file: " + (dir / "folder.md").native());
 
   choose(dir / "gone.md");
   EXPECT_EQ(open(), "error: read " + (dir / "gone.md").native() +
-                        ": No such file or directory (os error 2)");
+                        ": path does not exist: " + (dir / "gone.md").native());
 
   write_bytes(dir / "latin1.md", "caf\xE9");
   choose(dir / "latin1.md");
-  EXPECT_EQ(open(),
-            "error: read " + (dir / "latin1.md").native() + ": stream did not contain valid UTF-8");
+  EXPECT_EQ(open(), "error: read " + (dir / "latin1.md").native() +
+                        ": not valid UTF-8: " + (dir / "latin1.md").native());
 }
 
 TEST_F(DialogCommandsTest, OpenReadsThroughTheTextFormOfAnInvalidPath) {
@@ -118,7 +118,7 @@ TEST_F(DialogCommandsTest, OpenReadsThroughTheTextFormOfAnInvalidPath) {
   const std::string text = (dir / "a\uFFFD.md").native();
   write_bytes(raw, "raw bytes");
   choose(raw);
-  EXPECT_EQ(open(), "error: read " + text + ": No such file or directory (os error 2)");
+  EXPECT_EQ(open(), "error: read " + text + ": path does not exist: " + text);
 
   write_bytes(text, "replacement name");
   EXPECT_EQ(open(), opened(text, "replacement name").dump());

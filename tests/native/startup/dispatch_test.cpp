@@ -104,7 +104,7 @@ TEST(DocumentCommands, RefusesTextThatIsNotUtf8AndPathsWithNul) {
   TempDir dir;
   std::ofstream(dir / "utf16.md", std::ios::binary) << std::string("\xFF\xFE#\0 \0", 6);
   EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", (dir / "utf16.md").string()}})),
-            "err:stream did not contain valid UTF-8");
+            "err:not valid UTF-8: " + (dir / "utf16.md").string());
   EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", std::string("a\0b", 3)}})),
             "err:path must not contain NUL characters");
   EXPECT_EQ(answer_text(call(*app, "write_file",

@@ -29,11 +29,26 @@ TEST(DocumentCommands, ReadingAFifoIsRefusedAtOnce) {
   if (int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
 }
 
+// A link that leads nowhere is as missing as its target, whose name would say nothing here.
+TEST(DocumentCommands, ADanglingLinkIsAMissingPath) {
+  auto app = make_app();
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "gone.md", dir / "link.md");
+  const std::string link = (dir / "link.md").string();
+  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", link}})),
+            "err:path does not exist: " + link);
+}
+
 TEST(DocumentCommands, FailuresCarryTheSystemsText) {
   auto app = make_app();
   TempDir dir;
-  EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", dir.path().string()}})),
-            "err:Is a directory (os error 21)");
+  if (::geteuid() != 0) {
+    const auto hidden = dir / "hidden.md";
+    std::ofstream(hidden) << "x";
+    std::filesystem::permissions(hidden, std::filesystem::perms::none);
+    EXPECT_EQ(answer_text(call(*app, "read_file", {{"path", hidden.string()}})),
+              "err:Permission denied (os error 13)");
+  }
   EXPECT_EQ(answer_text(call(*app, "write_file",
                              {{"path", (dir / "missing" / "x.md").string()}, {"content", "x"}})),
             "err:No such file or directory (os error 2)");
