@@ -21,7 +21,7 @@ bool is_blocked_extension(std::string_view path) {
 
 Status open_with_shell(const std::string& path, shell::Launcher& launcher) {
   Status started = launcher.shell_open_path(path);
-  if (!started) return make_error("Windows start failed: " + started.error());
+  if (!started) return make_error(shell::start_failed_text(started.error()));
   return {};
 }
 

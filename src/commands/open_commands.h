@@ -20,7 +20,7 @@ inline constexpr std::array<std::string_view, 35> BLOCKED_EXTENSIONS = {
 // True when the path's extension, lower-cased in ASCII, is one of BLOCKED_EXTENSIONS.
 bool is_blocked_extension(std::string_view path);
 
-// Hands the path to the launcher: "Windows start failed: {}" with the system's text on failure.
+// Hands the path to the launcher; on failure the platform's start-failure text with the system's.
 Status open_with_shell(const std::string& path, shell::Launcher& launcher);
 
 // Opens an existing, non-executable path with its registered program.

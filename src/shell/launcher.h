@@ -21,6 +21,10 @@ class Launcher {
 // "tool.exe." opens tool.exe; elsewhere names are taken as written.
 std::string path_as_opened(const std::string& path);
 
+// How this platform words a failed start, the system's message in it: "Windows start failed: {}"
+// on Windows, the desktop's own wording elsewhere.
+std::string start_failed_text(const std::string& system_message);
+
 // The platform's launcher; lives as long as the process.
 Launcher& system_launcher();
 

@@ -132,7 +132,8 @@ TEST(OpenLocalPath, LaunchFailureCarriesSystemText) {
   Status reply = open_local_path(dir.text() + "/report.pdf", launcher);
 
   EXPECT_EQ(reply.error(),
-            "Windows start failed: No application is registered as handling this file");
+            "Opening with the default application failed: No application is registered as "
+            "handling this file");
 }
 
 struct ExtensionRow {

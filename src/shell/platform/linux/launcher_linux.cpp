@@ -27,6 +27,10 @@ class GioLauncher final : public Launcher {
 
 std::string path_as_opened(const std::string& path) { return path; }
 
+std::string start_failed_text(const std::string& system_message) {
+  return "Opening with the default application failed: " + system_message;
+}
+
 Launcher& system_launcher() {
   static GioLauncher launcher;
   return launcher;

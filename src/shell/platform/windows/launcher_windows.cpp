@@ -50,6 +50,10 @@ std::string path_as_opened(const std::string& path) {
   return to_utf8(full);
 }
 
+std::string start_failed_text(const std::string& system_message) {
+  return "Windows start failed: " + system_message;
+}
+
 Launcher& system_launcher() {
   static ShellLauncher launcher;
   return launcher;
