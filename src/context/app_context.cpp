@@ -56,7 +56,7 @@ Result<AppContext> build_app_context(const shell::EmbeddedAssetTable& assets) {
   if (!version) return make_error(version.error());
 
   AppContext context;
-  context.config.product_name = "Nerith Lite";
+  context.config.product_name = std::string(build_settings::kProductName);
   context.config.version = std::string(build_settings::kVersion);
   context.config.identifier = std::string(build_settings::kIdentifier);
   WindowConfig main;
@@ -74,7 +74,7 @@ Result<AppContext> build_app_context(const shell::EmbeddedAssetTable& assets) {
   context.config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                  "icons/icon.icns", "icons/icon.ico"};
 
-  context.package.name = "Nerith Lite";
+  context.package.name = std::string(build_settings::kProductName);
   context.package.version = *version;
   context.package.authors = std::string(build_settings::kAuthors);
   context.package.description = "Nerith \u2014 a lightweight Markdown reader";

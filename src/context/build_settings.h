@@ -5,7 +5,9 @@
 
 namespace nerith::build_settings {
 
-inline constexpr std::string_view kVersion = "0.5.9";
+// CMake's project version, the one place where it is written.
+inline constexpr std::string_view kVersion = NERITH_VERSION;
+inline constexpr std::string_view kProductName = "Nerith Lite";
 // Names the per-user data folder (settings, single-instance socket, key store).
 inline constexpr std::string_view kIdentifier = "io.tarnhold.nerith";
 inline constexpr std::string_view kAuthors = "tarnhold <nerith@tarnhold.invalid>";

@@ -2,17 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "commands/initial_file_state.h"
-#include "commands/markdown_path.h"
 #include "commands/watch_commands.h"
 #include "context/app_context.h"
+#include "lib/command_line.h"
 #include "shell/event_loop.h"
 #include "shell/facilities.h"
 #include "shell/launch_options.h"
 #include "shell/named_thread.h"
+#include "shell/path_utf8.h"
 #include "shell/system_error.h"
 #include "shell/window.h"
 
@@ -60,6 +62,21 @@ void set_process_args(std::vector<std::string> args) { args_storage() = std::mov
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   shell::take_shell_options(args);
+  // Answered before the guard, so that a running reader never hears of them.
+  switch (launch_request(args)) {
+    case LaunchRequest::print_version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case LaunchRequest::print_help:
+      std::fputs(help_text().c_str(), stdout);
+      return 0;
+    case LaunchRequest::open_files:
+      break;
+  }
+  // Said by the launch the user typed, whichever instance then shows the files.
+  std::error_code ec;
+  for (const auto& problem : launch_problems(args, std::filesystem::current_path(ec)))
+    std::fprintf(stderr, "nerith: %s\n", problem.c_str());
   set_process_args(std::move(args));
 
   auto builder = shell::app_builder_new();
@@ -85,18 +102,15 @@ int run(int argc, char** argv) {
 }
 
 Status setup_app(shell::App& app) {
-  const auto& args = process_args();
-  if (args.size() >= 2 && commands::is_markdown_path(args[1])) handle_open_file(app, args[1]);
+  std::error_code ec;
+  for (auto& path : launch_documents(process_args(), std::filesystem::current_path(ec)))
+    handle_open_file(app, std::move(path));
   return {};
 }
 
-void on_second_instance(shell::App& app, std::vector<std::string> args, std::string /*cwd*/) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (commands::is_markdown_path(args[i])) {
-      handle_open_file(app, args[i]);
-      return;
-    }
-  }
+void on_second_instance(shell::App& app, std::vector<std::string> args, std::string cwd) {
+  for (auto& path : launch_documents(args, shell::path_from_utf8(cwd)))
+    handle_open_file(app, std::move(path));
 }
 
 void handle_open_file(shell::App& app, std::string path) {

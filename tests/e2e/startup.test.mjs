@@ -147,14 +147,16 @@ test('a later launch hands its Markdown file to the running window and exits 0',
     window.__received = [];
     window.__nerithEvents.add(-1, 'file-association-open', (e) => window.__received.push(e.payload));
   });
-  const later = await runDirect(['--flag', 'later.md'], { home });
+  const later = await runDirect(['--flag', 'later.md'], { home, cwd: home.files });
   assert.equal(later.code, 0, later.out);
   const received = await waitFor(async () => {
     const r = await s.run(() => window.__received);
     return r.length > 0 && r;
   }, { what: 'file-association-open' });
-  assert.deepEqual(received, ['later.md']);
-  assert.deepEqual(await s.invoke('get_initial_file'), { ok: true, value: 'later.md' });
+  // Resolved against the folder the later launch was made from.
+  const file = path.join(home.files, 'later.md');
+  assert.deepEqual(received, [file]);
+  assert.deepEqual(await s.invoke('get_initial_file'), { ok: true, value: file });
 });
 
 test('with SNAP set, a later launch opens a window of its own', async (t) => {

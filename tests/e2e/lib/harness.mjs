@@ -337,19 +337,26 @@ function lockIsStale() {
 }
 
 // Runs the executable directly (a later launch), resolving with its exit code and output.
-export function runDirect(args, { home, env = {}, timeout = 20000 } = {}) {
+// `out` holds both streams as they came; `stdout` and `stderr` each on its own.
+export function runDirect(args, { home, env = {}, timeout = 20000, cwd } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(exe, args, { env: baseEnv({ ...(home?.env ?? {}), ...env }), stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(exe, args, {
+      cwd,
+      env: baseEnv({ ...(home?.env ?? {}), ...env }),
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let out = '';
-    child.stdout.on('data', (d) => (out += d));
-    child.stderr.on('data', (d) => (out += d));
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => ((out += d), (stdout += d)));
+    child.stderr.on('data', (d) => ((out += d), (stderr += d)));
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
       reject(new Error(`later launch did not exit within ${timeout} ms: ${out}`));
     }, timeout);
     child.on('exit', (code) => {
       clearTimeout(timer);
-      resolve({ code, out, child });
+      resolve({ code, out, stdout, stderr, child });
     });
   });
 }

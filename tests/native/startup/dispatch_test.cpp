@@ -8,6 +8,7 @@
 #include "commands/watch_commands.h"
 #include "lib/startup.h"
 #include "shell/file_dialog.h"
+#include "shell/path_utf8.h"
 #include "startup/dispatch_fixture.h"
 #include "support/test_app.h"
 
@@ -137,40 +138,44 @@ TEST(DocumentCommands, ABrokenLinkDoesNotExist) {
             "ok:false");
 }
 
-// Launches that come before the page asks are all kept, the launch file first, and each path
-// is taken once.
+// Launches that come before the page asks are all kept, the launch files first, each path made
+// absolute against the folder of the launch that named it, and each taken once.
 TEST(InitialFile, EveryHandOverIsKeptInOrderAndTakenOnce) {
   auto app = make_app();
   auto window = std::make_shared<RecordingWindow>();
   app->add_window(window);
+  TempDir launched, later;
+  std::error_code ec;
+  const auto here = std::filesystem::current_path(ec);
+  auto text = [](const std::filesystem::path& p) {
+    return Json(shell::path_to_utf8(p.lexically_normal())).dump();
+  };
 
-  set_process_args({"nerith", "C:\\Docs\\Guide.MD"});
+  const std::string guide = shell::path_to_utf8(launched / "Guide.MD");
+  set_process_args({"nerith", guide, "--flag", "notes.md"});
   ASSERT_TRUE(setup_app(*app));
-  on_second_instance(*app, {"nerith", "--flag", "first.md"}, "/elsewhere");
-  on_second_instance(*app, {"nerith", "plain.txt", "second.markdown", "third.md"}, "/elsewhere");
-  on_second_instance(*app, {"nerith", "notes.txt"}, "/elsewhere");  // nothing qualifies
+  const std::string folder = shell::path_to_utf8(later.path());
+  on_second_instance(*app, {"nerith", "--flag", "first.md"}, folder);
+  on_second_instance(*app, {"nerith", "plain.txt", "sub/../second.markdown", "./third.md"}, folder);
+  on_second_instance(*app, {"nerith", "notes.txt"}, folder);  // nothing qualifies
 
-  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), R"(ok:"C:\\Docs\\Guide.MD")");
-  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"first.md\"");
-  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"second.markdown\"");
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:" + text(launched / "Guide.MD"));
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:" + text(here / "notes.md"));
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:" + text(later / "first.md"));
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})),
+            "ok:" + text(later / "second.markdown"));
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:" + text(later / "third.md"));
   EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
-  on_second_instance(*app, {"nerith", "after.md"}, "/elsewhere");
-  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:\"after.md\"");
+  on_second_instance(*app, {"nerith", "after.md"}, folder);
+  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:" + text(later / "after.md"));
 
-  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 4; }));
+  ASSERT_TRUE(testing::pump_until([&] { return window->events().size() == 6; }));
   auto events = window->events();
-  EXPECT_EQ(events[0], std::make_pair(std::string("file-association-open"),
-                                      std::string(R"("C:\\Docs\\Guide.MD")")));
-  EXPECT_EQ(events[2].second, "\"second.markdown\"");
-  EXPECT_EQ(window->focused, 4);
-  EXPECT_EQ(window->unminimized, 4);
-}
-
-TEST(InitialFile, OnlyTheSecondLaunchArgumentIsExamined) {
-  auto app = make_app();
-  set_process_args({"nerith", "--verbose", "notes.md"});
-  ASSERT_TRUE(setup_app(*app));
-  EXPECT_EQ(answer_text(call(*app, "get_initial_file", {})), "ok:null");
+  EXPECT_EQ(events[0],
+            std::make_pair(std::string("file-association-open"), text(launched / "Guide.MD")));
+  EXPECT_EQ(events[3].second, text(later / "second.markdown"));
+  EXPECT_EQ(window->focused, 6);
+  EXPECT_EQ(window->unminimized, 6);
 }
 
 TEST(Dispatcher, EveryCallIsAnsweredOnceEvenWhenAFacilityThrows) {
