@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "context/build_settings.h"
 #include "shell/path_utf8.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +23,7 @@ TEST(CommandLine, VersionAndHelpAreAnsweredWhereverTheyStand) {
   EXPECT_EQ(launch_request({"nerith", "a.md", "--help", "--version"}), LaunchRequest::print_help);
   // The program path is no argument.
   EXPECT_EQ(launch_request({"--help"}), LaunchRequest::open_files);
-  EXPECT_THAT(version_text(), ::testing::MatchesRegex("Nerith Lite [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_EQ(version_text(), "Nerith Lite " + std::string(build_settings::kVersion) + "\n");
   EXPECT_THAT(help_text(), ::testing::StartsWith("Usage: nerith [FILE...]\n"));
 }
 
