@@ -1,13 +1,18 @@
-// The reader against the floor on three documents, in one run on a private Xvfb:
+// The reader against the floor, in one run on a private Xvfb:
 //   launch: the release reader opening the document, beside a bare GTK + WebKitGTK window showing
 //           the same document already converted to HTML; per document the time from process start
-//           to the screen's last significant change (document painted, screen settled) and to CPU
-//           idle, the CPU time used until then and the process tree's PSS (probe.py), medians;
+//           to its first screen and to the screen's last significant change (document painted,
+//           screen settled) and to CPU idle, the CPU time used until then and the process tree's
+//           PSS (probe.py), medians, each with its ratio to the floor; `--cpus 0,1` runs both
+//           programs on those cores only (taskset);
+//   tabs (profile build): the process tree's PSS with one 100 KB document, with ten open, and
+//           after closing nine of them;
 //   interaction (profile build, same optimisation with automation, driven through WebDriver):
 //           how long page calls and the page's own timers wait while the 1 MB document renders
 //           (until its content is in place, and on until its diagram is drawn),
-//           a tab switch back to the rendered 1 MB tab, and each search key over it.
-// Usage: node bench/launch/launch.mjs [--reps N] [--only launch|interaction] [--doc NAME-PART]
+//           a tab switch back to the rendered 1 MB tab, a theme change and each search key over it.
+// Usage: node bench/launch/launch.mjs [--reps N] [--only launch|tabs|interaction] [--doc NAME-PART]
+//        [--cpus LIST] [--docs DIR] [--json FILE]
 // Needs build/release/nerith and build/profile/nerith (bench/run.sh builds both; NERITH_RELEASE_EXE
 // and NERITH_PROFILE_EXE name other builds, e.g. copies kept from before a change).
 import { execFileSync, spawn } from 'node:child_process';
@@ -15,24 +20,33 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { corpusPieces, documentOfSize, loadPageModule } from '../markdown/common.mjs';
+import { loadPageModule } from '../markdown/common.mjs';
+import { benchDocuments } from './documents.mjs';
+import { settledMemory } from '../lib/processes.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 // The driven reader is the harness's executable, fixed when the harness loads.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
 // Imported after NERITH_EXE is set: it imports the harness too.
-const { settledMarks, switchTab, switchTheme, typeSearchKey } = await import('../lib/timed.mjs');
+const { installShownDocument, settledMarks, switchTab, switchTheme, typeSearchKey } = await import('../lib/timed.mjs');
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
   return at > 0 ? process.argv[at + 1] : fallback;
 };
-const REPS = Number(option('reps', 3));
+const REPS = Number(option('reps', 5));
 const ONLY = option('only', 'all');
 // Launch only the documents whose name contains this (e.g. `headings`).
 const DOC = option('doc', '');
+// Cores both programs of the launch may use (taskset's list), or all of them.
+const CPUS = option('cpus', '');
+// Documents kept here are read again instead of written afresh: the same text before and after a change.
+const DOCS = option('docs', '');
+const JSON_OUT = option('json', '');
 const SEARCH_QUERY = 'install';
+// The 5 MB document takes minutes per launch: fewer of them, and no warm-up (the others warmed up).
+const LONG_REPS = Math.min(REPS, 3);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -58,43 +72,24 @@ function textLength(html) {
   return html.replace(/<[^>]*>/g, '').replace(/&(?:#\d+|#x[\da-f]+|\w+);/gi, '_').length;
 }
 
-function headingDocument() {
-  let text = '';
-  for (let i = 0; i < 10000; i += 1) text += `## Heading ${i % 50}\n\ntext ${i}\n`;
-  return text;
-}
+const record = (entry) => JSON_OUT && fs.appendFileSync(JSON_OUT, `${JSON.stringify({ load: loadAverage(), cpus: CPUS || 'all', ...entry })}\n`);
 
-async function writeDocuments(dir) {
-  const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
-  const pieces = corpusPieces();
-  const docs = [
-    { name: '100 KB of READMEs', file: 'readmes-100k.md', text: documentOfSize(pieces, 100 * 1000) },
-    { name: '1 MB of READMEs', file: 'readmes-1m.md', text: documentOfSize(pieces, 1000 * 1000) },
-    { name: '10,000 headings', file: 'headings.md', text: headingDocument() },
-  ];
-  for (const doc of docs) {
-    doc.path = path.join(dir, doc.file);
-    fs.writeFileSync(doc.path, doc.text);
-    const { html } = await renderMarkdown(doc.text);
-    doc.html = html;
-    doc.htmlPath = doc.path.replace(/\.md$/, '.html');
-    fs.writeFileSync(doc.htmlPath, `<!doctype html><meta charset="utf-8"><title>floor</title><body>${html}</body>`);
-  }
-  return docs;
-}
-
-// probe.py runs the command REPS times after one warm-up; a fresh home (with the default-app
+// probe.py runs the command `reps` times after `warmup` runs; a fresh home (with the default-app
 // prompt answered, so that no modal covers the document) for each command line.
-function probe(label, cmd, home) {
+function probe(label, cmd, home, { reps, warmup, timeoutS }) {
   const jsonl = path.join(home.dir, 'runs.jsonl');
   const env = { ...process.env, ...home.env, WEBKIT_DISABLE_DMABUF_RENDERER: '1', NO_AT_BRIDGE: '1' };
+  const pinned = CPUS ? ['taskset', '-c', CPUS, ...cmd] : cmd;
   // Debian's python3, which has the GObject bindings the screen grabs need.
-  execFileSync('/usr/bin/python3', [path.join(root, 'bench/launch/probe.py'), '--reps', String(REPS), '--warmup', '1',
-    '--label', label, '--jsonl', jsonl, '--', ...cmd], { env, stdio: ['ignore', 'ignore', 'inherit'], timeout: 1800000 });
+  execFileSync('/usr/bin/python3', [path.join(root, 'bench/launch/probe.py'), '--reps', String(reps), '--warmup', String(warmup),
+    '--timeout', String(timeoutS), '--label', label, '--jsonl', jsonl, '--', ...pinned],
+  { env, stdio: ['ignore', 'ignore', 'inherit'], timeout: (reps + warmup) * (timeoutS + 30) * 1000 });
   const runs = fs.readFileSync(jsonl, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).filter((r) => !r.warmup);
   const pick = (key) => median(runs.map((r) => r[key]).filter((v) => typeof v === 'number'));
-  return { screen: pick('screen_ms'), idle: pick('idle_ms'), cpu: pick('cpu_ms'), pss: pick('pss_mb'),
-    spread: runs.map((r) => r.screen_ms), processes: perProcess(runs) };
+  // Private dirty memory (the heaps) moves far less with the neighbours than PSS does.
+  const dirty = median(runs.map((r) => (r.procs ?? []).reduce((sum, proc) => sum + proc.dirty_mb, 0)));
+  return { first: pick('first_ms'), screen: pick('screen_ms'), idle: pick('idle_ms'), cpu: pick('cpu_ms'), pss: pick('pss_mb'), dirty,
+    spread: runs.map((r) => r.screen_ms), firsts: runs.map((r) => r.first_ms), processes: perProcess(runs) };
 }
 
 // Per process name (same-named processes are summed), the medians of its private dirty and private
@@ -115,45 +110,122 @@ function perProcess(runs) {
     .join(', ');
 }
 
+// The floor's PSS with the 100 KB document, once measured: the tabs' figures are set beside it.
+let floorPss100k = null;
+
 async function benchLaunch(docs, bare) {
   const reader = process.env.NERITH_RELEASE_EXE ?? path.join(root, 'build/release/nerith');
-  console.log(`\nlaunch to document painted and screen settled, medians of ${REPS} (after 1 warm-up)`);
-  console.log('document            program   painted+settled   CPU idle at   CPU used     PSS');
+  const cores = CPUS ? `on cores ${CPUS} (taskset)` : `on all ${os.cpus().length} cores`;
+  console.log(`\nlaunch ${cores}: medians of ${REPS} after 1 warm-up (5 MB: ${LONG_REPS}, no warm-up); ratio to the floor`);
+  console.log('document              program  first screen     painted+settled   CPU idle at        CPU used         PSS     private dirty');
   for (const doc of docs.filter((d) => d.name.includes(DOC))) {
+    const long = doc.name.startsWith('5 MB');
+    const runs = long ? { reps: LONG_REPS, warmup: 0, timeoutS: 400 } : { reps: REPS, warmup: 1, timeoutS: 120 };
+    const load = loadAverage();
     const results = {};
     for (const [who, cmd] of [['floor', [bare, doc.htmlPath]], ['reader', [reader, doc.path]]]) {
       const home = readerHome();
       try {
-        results[who] = probe(`${who} ${doc.name}`, cmd, home);
+        results[who] = probe(`${who} ${doc.name}`, cmd, home, runs);
       } finally {
         home.remove();
       }
     }
     const { floor, reader: r } = results;
+    if (doc.name.startsWith('100 KB of') && !CPUS) floorPss100k = floor.pss;
     const ratio = (key) => `${(r[key] / floor[key]).toFixed(2)}x`;
+    const cell = (x, key, unit, ratios, width = 8) =>
+      `${(unit === 'MB' ? x[key].toFixed(0) : String(x[key])).padStart(width)} ${unit} ${ratios ? ratio(key).padStart(6) : ''.padStart(6)}`;
     const row = (who, x, ratios) =>
       console.log(
-        `${(who === 'floor' ? doc.name : '').padEnd(20)}${who.padEnd(8)}` +
-          `${String(x.screen).padStart(10)} ms ${ratios ? ratio('screen').padStart(6) : ''.padStart(6)}` +
-          `${String(x.idle).padStart(9)} ms ${ratios ? ratio('idle').padStart(6) : ''.padStart(6)}` +
-          `${String(x.cpu).padStart(7)} ms ${ratios ? ratio('cpu').padStart(6) : ''.padStart(6)}` +
-          `${x.pss.toFixed(0).padStart(6)} MB ${ratios ? ratio('pss') : ''}`,
+        `${(who === 'floor' ? doc.name : '').padEnd(22)}${who.padEnd(7)}` +
+          ['first', 'screen', 'idle', 'cpu'].map((key) => cell(x, key, 'ms', ratios)).join('') +
+          cell(x, 'pss', 'MB', ratios, 6) +
+          cell(x, 'dirty', 'MB', ratios, 6),
       );
     row('floor', floor, false);
     row('reader', r, true);
-    console.log(`${''.padEnd(28)}(reader's painted+settled per run: ${r.spread.join(', ')} ms)`);
+    console.log(`${''.padEnd(29)}(reader per run, first screen: ${r.firsts.join(', ')} ms; painted+settled: ${r.spread.join(', ')} ms; load before ${load})`);
     for (const [who, x] of [['floor', floor], ['reader', r]])
-      console.log(`${''.padEnd(28)}${who} private dirty/clean/PSS MB: ${x.processes}`);
+      console.log(`${''.padEnd(29)}${who} private dirty/clean/PSS MB: ${x.processes}`);
+    for (const [who, x] of Object.entries(results)) record({ section: 'launch', doc: doc.name, who, ...x });
   }
+}
+
+// The reader started by a session: the driver's child.
+function readerPid(session) {
+  return Number(execFileSync('pgrep', ['-P', String(session.driver.pid)]).toString().trim().split('\n')[0]);
+}
+
+const shownLength = (s) => s.run(() => window.__shownDocument()?.textContent.length ?? 0);
+const tabCount = (s) => s.run(() => document.querySelectorAll('.tab-scroll-hide > div').length);
+
+/** Until `count` tabs are open and the shown one holds nearly all of `doc`'s text. */
+async function shownWhole(s, doc, count) {
+  const wanted = Math.round(0.95 * textLength(doc.html));
+  await waitFor(async () => (await tabCount(s)) === count && (await shownLength(s)) >= wanted, {
+    what: `${doc.name} shown in tab ${count}`, timeout: 120000, interval: 100,
+  });
+}
+
+// Ten different 100 KB documents: the first launched with, the others handed over one by one,
+// then all but the first closed with the keyboard's shortcut. Rounds of a fresh home and session.
+async function benchTabs(tabs) {
+  const rounds = [];
+  for (let round = 0; round < Math.min(REPS, 3); round += 1) {
+    const home = readerHome();
+    const s = await launch({ home, args: [tabs[0].path] });
+    try {
+      await installShownDocument(s);
+      const pid = readerPid(s);
+      await shownWhole(s, tabs[0], 1);
+      const one = await settledMemory(pid);
+      for (const [i, tab] of tabs.entries()) {
+        if (i === 0) continue;
+        const opened = await runDirect([tab.path], { home });
+        if (opened.code !== 0) throw new Error(`hand-over of ${tab.name} failed: ${opened.out}`);
+        await shownWhole(s, tab, i + 1);
+      }
+      const ten = await settledMemory(pid);
+      for (let open = tabs.length; open > 1; open -= 1) {
+        await s.run(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'w', ctrlKey: true, bubbles: true })));
+        await waitFor(async () => (await tabCount(s)) === open - 1, { what: `tab ${open} closed`, timeout: 30000 });
+      }
+      await shownWhole(s, tabs[0], 1);
+      const closed = await settledMemory(pid);
+      const later = await settledMemory(pid, { afterMs: 10000 });
+      rounds.push({ one, ten, closed, later });
+    } finally {
+      await s.close();
+      home.remove();
+    }
+  }
+  const pss = (key) => median(rounds.map((r) => r[key].pss));
+  const each = (key) => rounds.map((r) => r[key].pss.toFixed(0)).join(', ');
+  const dirty = (key) =>
+    [...rounds[0][key].byName.keys()]
+      .map((name) => `${name} ${median(rounds.map((r) => r[key].byName.get(name)?.[1] ?? 0)).toFixed(0)}`)
+      .join(', ');
+  const one = pss('one');
+  console.log(`\n${tabs.length} tabs of 100 KB (profile build), process tree's PSS once idle, medians of ${rounds.length} rounds:`);
+  const line = (label, key, goal) => {
+    const floor = floorPss100k ? `, ${(pss(key) / floorPss100k).toFixed(2)}x the floor's 100 KB` : '';
+    console.log(`    ${label.padEnd(36)} ${pss(key).toFixed(0).padStart(5)} MB  ${(pss(key) / one).toFixed(2)}x one tab${floor}${goal}  (${each(key)}; private dirty MB: ${dirty(key)})`);
+  };
+  line('one tab, fresh start', 'one', '');
+  line(`${tabs.length} tabs open`, 'ten', ' [goal <= 1.5x one tab]');
+  line(`after closing ${tabs.length - 1}`, 'closed', ' [goal <= 1.1x one tab]');
+  line('10 s after that', 'later', '');
+  record({ section: 'tabs', rounds: rounds.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, v.pss]))) });
 }
 
 // The page's main thread during a render: a 10 ms timer's longest wait, and page calls made one
 // after another through the driver (each answered only once the page's thread is free). In a
 // session of its own, which it leaves open with both documents.
-async function renderWhileWatched(docs, home) {
-  const [small, large] = docs;
+async function renderWhileWatched({ small, large }, home) {
   const s = await launch({ home });
   try {
+    await installShownDocument(s);
     // Content in place, then drawn: the passes that follow the content (file references, images,
     // diagrams) end with the document's one diagram drawn. Told by the length of the shown text,
     // not of its HTML: serialising a megabyte of HTML on each call cost the page 20-60 ms of the
@@ -161,7 +233,7 @@ async function renderWhileWatched(docs, home) {
     const contentText = Math.round(0.95 * textLength(large.html));
     const progress = (contentIn) =>
       s.run((known, wanted) => {
-        const body = document.querySelector('.markdown-body');
+        const body = window.__shownDocument();
         const content = known || (body?.textContent.length ?? 0) >= wanted;
         return { content, drawn: content && !body.querySelector('code.language-mermaid') && !!body.querySelector('.mermaid-diagram svg') };
       }, contentIn, contentText);
@@ -175,7 +247,7 @@ async function renderWhileWatched(docs, home) {
     });
     const opened = await runDirect([small.path], { home });
     if (opened.code !== 0) throw new Error(`hand-over failed: ${opened.out}`);
-    await waitFor(() => s.run(() => (document.querySelector('.markdown-body')?.textContent.length ?? 0) > 20000), {
+    await waitFor(async () => (await shownLength(s)) > 20000, {
       what: 'the 100 KB document', timeout: 60000,
     });
     await s.run(() => {
@@ -221,7 +293,7 @@ async function renderWhileWatched(docs, home) {
 }
 
 async function benchInteraction(docs) {
-  const [, large] = docs;
+  const { large } = docs;
   // The longest waits are single events: a fresh session in a fresh home (no tabs kept from the
   // last) for each render, and the medians reported. The last session goes on with the rest.
   const renders = [];
@@ -267,7 +339,7 @@ async function benchInteraction(docs) {
       for (const [index, id] of [[0, 'light'], [1, 'dark']]) themes[id].push((await switchTheme(s, index, id)).ms);
     }
     for (const [id, times] of Object.entries(themes))
-      console.log(`  theme change to ${id} over the rendered 1 MB tab: median ${median(times).toFixed(0)} ms (${times.map((x) => x.toFixed(0)).join(', ')})`);
+      console.log(`  theme change to ${id} over the rendered 1 MB tab: median ${median(times).toFixed(0)} ms (${times.map((x) => x.toFixed(0)).join(', ')}) [goal <= 300 ms]`);
 
     // Search keys: from the input event to the frame after the counter and the marks on screen are
     // in, and to the frame after all marks are.
@@ -286,7 +358,7 @@ async function benchInteraction(docs) {
     }
     await type('');
     console.log(`  search keys over the 1 MB document, median of ${REPS} ms per key:`);
-    console.log(`${''.padEnd(16)} ${'marks in view'.padStart(14)} ${'all marks in'.padStart(13)}  (key to counter and marks painted)`);
+    console.log(`${''.padEnd(16)} ${'marks in view'.padStart(14)} ${'all marks in'.padStart(13)}  (key to counter and marks painted; goal for "i": all marks in <= 500 ms)`);
     for (let i = 0; i < SEARCH_QUERY.length; i += 1) {
       const shown = median(samples.map((run) => run[i].shownMs));
       const ms = median(samples.map((run) => run[i].ms));
@@ -307,11 +379,13 @@ const stopXvfb = await privateXvfb();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'nerith-bench-docs-'));
 try {
   console.log(`load average at start: ${loadAverage()} (${os.cpus().length} cores)`);
-  const docs = await writeDocuments(work);
+  const { launch: docs, tabs } = await benchDocuments(DOCS || work);
   const bare = path.join(work, 'bare-webview');
   execFileSync('sh', ['-c', `cc -O2 -o ${bare} ${root}/bench/startup/bare_webview.c $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)`]);
-  if (ONLY !== 'interaction') await benchLaunch(docs, bare);
-  if (ONLY !== 'launch') await benchInteraction(docs);
+  if (ONLY === 'all' || ONLY === 'launch') await benchLaunch(docs, bare);
+  if (ONLY === 'all' || ONLY === 'tabs') await benchTabs(tabs);
+  const byName = (prefix) => docs.find((d) => d.name.startsWith(prefix));
+  if (ONLY === 'all' || ONLY === 'interaction') await benchInteraction({ small: byName('100 KB of'), large: byName('1 MB') });
   console.log(`load average at end: ${loadAverage()}`);
 } finally {
   fs.rmSync(work, { recursive: true, force: true });

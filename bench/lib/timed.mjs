@@ -5,6 +5,28 @@ import { waitFor } from '../../tests/e2e/lib/harness.mjs';
 
 const TIMEOUT_MS = 600000;
 
+// In the page: the shown document's root, whether its element is in the page itself or in a shadow
+// root of its own (the one whose host is laid out), for `textContent` and `querySelector` alike. A
+// single document in the page is taken as it is: asking whether it is laid out would force a layout.
+const SHOWN_DOCUMENT = `
+  const shown = (el) => el.getClientRects().length > 0;
+  const bodies = document.querySelectorAll('.markdown-body');
+  const direct = bodies.length === 1 ? bodies[0] : [...bodies].find(shown);
+  if (direct) return direct.shadowRoot ?? direct;
+  for (const host of document.querySelectorAll('*')) {
+    if (!host.shadowRoot || !shown(host)) continue;
+    const inner = host.shadowRoot.querySelector('.markdown-body');
+    if (inner) return inner;
+  }
+  return null;`;
+
+/** Gives the page `window.__shownDocument()`, the shown document's root (or null). */
+export function installShownDocument(session) {
+  return session.run((source) => {
+    window.__shownDocument = new Function(source);
+  }, SHOWN_DOCUMENT);
+}
+
 // In the page: `start()` acts; `finished()` tells when the screen shows its result, `shown()` (if
 // given) when it shows its first part. The time runs from the action to the frame after the one in
 // which it was first seen finished; the first part's, to the beginning of the frame after the one
@@ -55,6 +77,7 @@ async function timed(session, act, finished, arg, shown) {
  * fewer than `count`: `settledMarks` tells how many.
  */
 export async function typeSearchKey(session, text, count, marks = null) {
+  await installShownDocument(session);
   await session.run(async () => {
     if (document.querySelector('.search-bar input')) return;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true }));
@@ -66,13 +89,13 @@ export async function typeSearchKey(session, text, count, marks = null) {
      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value.text);
      input.dispatchEvent(new Event('input', { bubbles: true }));`,
     `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
-     const marks = document.querySelectorAll('.markdown-body mark[data-search]').length;
+     const marks = window.__shownDocument()?.querySelectorAll('mark[data-search]').length ?? 0;
      const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
      return counter === wanted && (value.marks === null || marks === value.marks) && { marks, counter };`,
     { text, count, marks },
     `const counter = document.querySelector('.search-bar span')?.textContent ?? '';
      const wanted = value.text === '' ? '' : value.count > 0 ? '1/' + value.count : '0/0';
-     const first = value.count === 0 || document.querySelector('.markdown-body mark[data-search="1"]');
+     const first = value.count === 0 || window.__shownDocument()?.querySelector('mark[data-search="1"]');
      return counter === wanted && first;`,
   );
 }
@@ -83,7 +106,7 @@ export async function settledMarks(session, text, count) {
   let last = -1;
   for (let same = 0; same < 5; ) {
     await new Promise((resolve) => setTimeout(resolve, 100));
-    const now = await session.run(() => document.querySelectorAll('.markdown-body mark[data-search]').length);
+    const now = await session.run(() => window.__shownDocument()?.querySelectorAll('mark[data-search]').length ?? 0);
     same = now === last ? same + 1 : 0;
     last = now;
   }
@@ -95,11 +118,12 @@ export async function settledMarks(session, text, count) {
  * `length` characters of text. Its text, not its HTML: serialising a megabyte document on every
  * frame cost the page 20-60 ms of the time measured.
  */
-export function switchTab(session, index, { longerThan = 0, shorterThan = Infinity } = {}) {
+export async function switchTab(session, index, { longerThan = 0, shorterThan = Infinity } = {}) {
+  await installShownDocument(session);
   return timed(
     session,
     `document.querySelectorAll('.tab-scroll-hide > div')[value.index].click();`,
-    `const length = document.querySelector('.markdown-body')?.textContent.length ?? 0;
+    `const length = window.__shownDocument()?.textContent.length ?? 0;
      return length > value.longerThan && length < value.shorterThan && { length };`,
     { index, longerThan, shorterThan: shorterThan === Infinity ? Number.MAX_SAFE_INTEGER : shorterThan },
   );
