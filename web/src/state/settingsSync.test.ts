@@ -107,19 +107,31 @@ describe('settings start-up load', () => {
     },
     { label: 'stored sage falls back to dark', stored: { theme: wrapped('sage') }, state: { theme: 'dark' } },
     { label: 'stored graphite falls back to dark', stored: { theme: wrapped('graphite') }, state: { theme: 'dark' } },
-    { label: 'an unknown theme is ignored', stored: { theme: wrapped('solarized') }, state: { theme: 'dark' } },
-    { label: 'a theme not wrapped in value is ignored', stored: { theme: 'light' }, state: { theme: 'dark' } },
-    { label: 'font size 40 is kept unchecked', stored: { fontSize: wrapped(40) }, state: { fontSize: 40 } },
-    { label: 'font size as text "18" is ignored', stored: { fontSize: wrapped('18') }, state: { fontSize: 16 } },
-    { label: '12 recent files are all restored', stored: { recentFiles: wrapped(files(12)) }, state: { recentFiles: files(12) } },
-    { label: 'recent files that are not a list are ignored', stored: { recentFiles: wrapped('/a.md') }, state: { recentFiles: [] } },
+    { label: 'an unknown theme is ignored', stored: { theme: wrapped('solarized') }, state: { theme: 'dark' }, kept: ['theme'] },
+    { label: 'a theme that is not text is ignored', stored: { theme: wrapped(42) }, state: { theme: 'dark' }, kept: ['theme'] },
+    { label: 'a theme not wrapped in value is ignored', stored: { theme: 'light' }, state: { theme: 'dark' }, kept: ['theme'] },
+    { label: 'font size 18 is taken', stored: { fontSize: wrapped(18) }, state: { fontSize: 18 } },
+    { label: 'font size 12 and 28 are the range', stored: { fontSize: wrapped(28) }, state: { fontSize: 28 } },
+    { label: 'font size 40 is out of range', stored: { fontSize: wrapped(40) }, state: { fontSize: 16 }, kept: ['fontSize'] },
+    { label: 'font size -1e308 is out of range', stored: { fontSize: wrapped(-1e308) }, state: { fontSize: 16 }, kept: ['fontSize'] },
+    { label: 'font size 1e9 is out of range', stored: { fontSize: wrapped(1e9) }, state: { fontSize: 16 }, kept: ['fontSize'] },
+    { label: 'font size as text "18" is ignored', stored: { fontSize: wrapped('18') }, state: { fontSize: 16 }, kept: ['fontSize'] },
+    { label: 'of 12 recent files the first ten are taken', stored: { recentFiles: wrapped(files(12)) }, state: { recentFiles: files(10) }, kept: ['recentFiles'] },
+    {
+      label: 'recent entries that are not absolute paths are left out, the rest made normal and distinct',
+      stored: { recentFiles: wrapped([1, null, { a: 1 }, '/d/a.md', 'notes.md', '../b.md', '/d/./x/../b.md', '/d//a.md', 'C:\\w\\..\\c.md']) },
+      state: { recentFiles: ['/d/a.md', '/d/b.md', 'C:\\c.md'] },
+      kept: ['recentFiles'],
+    },
+    { label: 'recent files that are not a list are ignored', stored: { recentFiles: wrapped('/a.md') }, state: { recentFiles: [] }, kept: ['recentFiles'] },
     { label: 'hasPromptedDefault true hides the prompt', stored: { hasPromptedDefault: wrapped(true) }, state: { showSetDefault: false } },
     { label: 'hasPromptedDefault false shows the prompt', stored: { hasPromptedDefault: wrapped(false) }, state: { showSetDefault: true } },
     { label: 'hasPromptedDefault 0 shows the prompt', stored: { hasPromptedDefault: wrapped(0) }, state: { showSetDefault: true } },
     { label: 'hasPromptedDefault "" shows the prompt', stored: { hasPromptedDefault: wrapped('') }, state: { showSetDefault: true } },
     { label: 'hasPromptedDefault null shows the prompt', stored: { hasPromptedDefault: wrapped(null) }, state: { showSetDefault: true } },
     { label: 'hasPromptedDefault without value shows the prompt', stored: { hasPromptedDefault: {} }, state: { showSetDefault: true } },
-  ])('$label', async ({ stored, state }) => {
+    { label: 'hasPromptedDefault "yes" shows the prompt', stored: { hasPromptedDefault: wrapped('yes') }, state: { showSetDefault: true } },
+  ])('$label', async ({ stored, state, kept = [] }: { stored: Record<string, Json>; state: object; kept?: string[] }) => {
     const fake = new FakeSettingsStore(stored);
     const page = await startPage(async () => fake);
     await act(() => page.settingsLoaded);
@@ -130,10 +142,12 @@ describe('settings start-up load', () => {
     expect(fake.calls.slice(0, 4)).toEqual(READS);
     expect(fake.maxInFlight).toBe(1);
 
-    // What is shown is what the file holds afterwards, theme and font size always.
+    // What is shown is what the file holds afterwards, theme and font size always, except that a
+    // stored value that failed its check stays in the file until the reader changes the setting.
     const shown = page.useAppStore.getState();
-    expect(fake.file.theme).toEqual(wrapped(shown.theme));
-    expect(fake.file.fontSize).toEqual(wrapped(shown.fontSize));
+    for (const key of kept) expect(fake.file[key]).toEqual(stored[key]);
+    if (!kept.includes('theme')) expect(fake.file.theme).toEqual(wrapped(shown.theme));
+    if (!kept.includes('fontSize')) expect(fake.file.fontSize).toEqual(wrapped(shown.fontSize));
     expect(root().getAttribute('data-theme')).toBe(shown.theme);
     expect(root().style.getPropertyValue('--base-font-size')).toBe(`${shown.fontSize}px`);
   });
@@ -150,6 +164,38 @@ describe('settings start-up load', () => {
       'save',
     ]);
     expect(fake.file).toEqual({ theme: wrapped('dark'), fontSize: wrapped(16) });
+  });
+
+  it('leaves failing values in the file until the reader changes each setting', async () => {
+    const damaged = {
+      theme: wrapped('solarized'),
+      fontSize: wrapped(1e9),
+      recentFiles: wrapped([null, 'rel.md', '/d/a.md']),
+      hasPromptedDefault: wrapped('yes'),
+    };
+    const fake = new FakeSettingsStore(damaged);
+    const page = await startPage(async () => fake);
+    await act(() => page.settingsLoaded);
+    await settled(fake);
+    expect(fake.calls).toEqual(READS);
+    expect(fake.file).toEqual(damaged);
+
+    act(() => page.useAppStore.getState().setFontSize(18));
+    await settled(fake);
+    expect(fake.file).toEqual({ ...damaged, fontSize: wrapped(18) });
+    act(() => page.useAppStore.getState().addRecentFile('/d/b.md'));
+    await settled(fake);
+    expect(fake.file.recentFiles).toEqual(wrapped(['/d/b.md', '/d/a.md']));
+  });
+
+  it('takes ten entries of a huge stored recent list without writing it back', async () => {
+    const huge = Array.from({ length: 200_000 }, (_, i) => (i % 2 ? `/d/f${i}.md` : i));
+    const fake = new FakeSettingsStore({ recentFiles: wrapped(huge), hasPromptedDefault: wrapped(true) });
+    const page = await startPage(async () => fake);
+    await act(() => page.settingsLoaded);
+    await settled(fake);
+    expect(page.useAppStore.getState().recentFiles).toEqual(huge.filter((e) => typeof e === 'string').slice(0, 10));
+    expect(fake.calls.filter((c) => c.startsWith('set recentFiles'))).toEqual([]);
   });
 
   it('writes nothing when the start shows only what the file holds', async () => {

@@ -7,9 +7,10 @@
 // only shows the stored settings must leave it untouched, so a crash during start-up cannot lose
 // them.
 import { useEffect, useLayoutEffect } from 'react';
-import { useAppStore, type AppState } from './appStore';
-import { isAvailableTheme, isKnownTheme } from './themes';
+import { appStoreDefaults, useAppStore, type AppState } from './appStore';
+import { isAvailableTheme } from './themes';
 import { getSettingsStore, type SettingsStore } from './settingsStore';
+import { storedFlag, storedFontSize, storedRecentFiles, storedTheme } from './storedValues';
 
 let markLoaded!: () => void;
 
@@ -51,12 +52,11 @@ function unwrap(stored: unknown): unknown {
 
 const readKeys = new Set<string>();
 
-/** Reads one setting and remembers what the file holds for it. */
-async function readSetting(store: SettingsStore, key: string): Promise<unknown> {
-  const value = unwrap(await store.get(key));
+/** Reads one setting: whether the key is stored at all, and its unwrapped value. */
+async function readSetting(store: SettingsStore, key: string): Promise<{ present: boolean; value: unknown }> {
+  const raw = await store.get(key);
   readKeys.add(key);
-  if (value !== undefined) stored.set(key, JSON.stringify(value));
-  return value;
+  return { present: raw !== undefined, value: unwrap(raw) };
 }
 
 // The settings a write compares with what the file holds, and their state fields.
@@ -66,17 +66,37 @@ const SHOWN_SETTINGS: [key: string, field: keyof AppState][] = [
   ['recentFiles', 'recentFiles'],
 ];
 
+/**
+ * The start-up value of a setting, or undefined when the file holds none that passes its check
+ * (the setting then keeps the value it has). A value that fails counts as stored in the form of
+ * the default, so the file keeps it until the reader changes the setting (also during the load);
+ * the recent list counts as stored in its cleaned form for the same reason.
+ */
+async function loadSetting<T>(
+  store: SettingsStore,
+  key: string,
+  check: (value: unknown) => T | undefined,
+  fallback: T,
+): Promise<T | undefined> {
+  const { present, value } = await readSetting(store, key);
+  if (!present) return undefined;
+  const taken = check(value);
+  stored.set(key, JSON.stringify(taken ?? fallback));
+  return taken;
+}
+
 async function loadSettings(): Promise<void> {
   const app = useAppStore.getState();
+  const defaults = appStoreDefaults();
   try {
     const store = await getSettingsStore();
-    const theme = await readSetting(store, 'theme');
-    if (typeof theme === 'string' && isKnownTheme(theme)) app.setTheme(isAvailableTheme(theme) ? theme : 'dark');
-    const fontSize = await readSetting(store, 'fontSize');
-    if (typeof fontSize === 'number') app.setFontSize(fontSize);
-    const recentFiles = await readSetting(store, 'recentFiles');
-    if (Array.isArray(recentFiles)) app.setRecentFiles(recentFiles as string[]);
-    if (!(await readSetting(store, 'hasPromptedDefault'))) app.setShowSetDefault(true);
+    const theme = await loadSetting(store, 'theme', storedTheme, defaults.theme);
+    if (theme !== undefined) app.setTheme(isAvailableTheme(theme) ? theme : 'dark');
+    const fontSize = await loadSetting(store, 'fontSize', storedFontSize, defaults.fontSize);
+    if (fontSize !== undefined) app.setFontSize(fontSize);
+    const recentFiles = await loadSetting(store, 'recentFiles', storedRecentFiles, defaults.recentFiles);
+    if (recentFiles !== undefined) app.setRecentFiles(recentFiles);
+    if (!(await loadSetting(store, 'hasPromptedDefault', storedFlag, false))) app.setShowSetDefault(true);
   } catch (error) {
     console.error('Failed to load store', error);
     // What the file holds for a setting that could not be read is unknown: the value shown
