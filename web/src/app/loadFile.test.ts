@@ -11,9 +11,9 @@ import type { FakeNative } from './testing/fakeNative';
 const state = useAppStore.getState;
 
 /** loadFile and the active-tab effect wired as the shell wires them, without React. */
-function wire() {
+function wire(showMessage?: (text: string) => void) {
   const watcher = createWatcher(nativeBridge);
-  const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
+  const loadFile = createLoadFile({ state, native: nativeBridge, watcher, showMessage });
   // React runs the effect after it has rendered the change, never inside the action that made it.
   const effects: Promise<void>[] = [];
   let scheduled = 0;
@@ -117,13 +117,39 @@ describe('loadFile', () => {
     expect(state().tabs.map((t) => t.rawMarkdown)).toEqual(['upper', 'lower']);
   });
 
-  it('logs a failed read and adds nothing, leaving the watcher stopped', async () => {
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+  it('opens one tab for every spelling of a path, under its normal form', async () => {
     const { loadFile, unsubscribe } = wire();
+    for (const spelling of ['/d/sub/../a.md', '/d/./a.md', '/d//a.md', '/d/a.md']) await loadFile(spelling);
+    unsubscribe();
+    expect(state().tabs.map((t) => t.path)).toEqual(['/d/a.md']);
+    expect(state().recentFiles).toEqual(['/d/a.md']);
+    expect(native.calls.filter((c) => c.cmd === 'read_file')).toEqual([{ cmd: 'read_file', args: { path: '/d/a.md' } }]);
+  });
+
+  it('opens one tab when a second load of a path starts while its read runs', async () => {
+    const read = deferred<string>();
+    native.handlers.read_file = () => read.promise;
+    const { loadFile, settle, unsubscribe } = wire();
+    const first = loadFile('/d/a.md');
+    const second = loadFile('/d/x/../a.md');
+    await new Promise((r) => setTimeout(r, 1));
+    read.resolve('# A');
+    await Promise.all([first, second]);
+    await settle();
+    unsubscribe();
+    expect(state().tabs.map((t) => t.path)).toEqual(['/d/a.md']);
+    expect(native.commands().filter((c) => c === 'read_file')).toHaveLength(1);
+  });
+
+  it('logs a failed read, tells the reader in the native words, and adds nothing, leaving the watcher stopped', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const shown: string[] = [];
+    const { loadFile, unsubscribe } = wire((text) => shown.push(text));
     await loadFile('/d/missing.md');
     unsubscribe();
 
     expect(errors).toHaveBeenCalledWith('Failed to load file', 'path does not exist: /d/missing.md');
+    expect(shown).toEqual(['Could not open missing.md: path does not exist: /d/missing.md']);
     expect(state().tabs).toEqual([]);
     expect(state().recentFiles).toEqual([]);
     expect(native.commands()).toEqual(['unwatch_file', 'read_file']);

@@ -1,8 +1,11 @@
 // The page's one way of opening a path: show its tab when it is open, else read it into a new
 // tab. Every door (launch file, later launches, drops, Ctrl+O, toolbar, welcome screen, links)
-// comes through here, and none of them needs to handle a failure: it ends on the console.
+// comes through here, and none of them needs to handle a failure: it ends on the console and in
+// a message to the reader.
 import type { AppStore } from '../state';
 import type { NativeBridge } from '../native/nativeBridge';
+import { lastPathPiece } from '../view/paths';
+import { normalPath } from './normalPath';
 import type { Watcher } from './watcher';
 
 export type LoadFile = (path: string) => Promise<void>;
@@ -11,15 +14,28 @@ export interface LoadFileDeps {
   state(): AppStore;
   native: Pick<NativeBridge, 'readFile'>;
   watcher: Watcher;
+  /** Tells the reader why a file did not open, in the native side's words. */
+  showMessage?: (text: string) => void;
 }
 
-export function createLoadFile({ state, native, watcher }: LoadFileDeps): LoadFile {
-  return async (path) => {
+/** What the reader is told when `path` could not be opened. */
+export function openFailedMessage(path: string, error: unknown): string {
+  const reason = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+  return `Could not open ${lastPathPiece(path) || path}: ${reason}`;
+}
+
+export function createLoadFile({ state, native, watcher, showMessage }: LoadFileDeps): LoadFile {
+  // A second load of a path whose read is still running waits for that one instead of adding a
+  // second tab of the same file.
+  const loading = new Map<string, Promise<void>>();
+
+  const open = async (path: string) => {
     try {
-      // Exact text comparison: C:\docs\a.md and C:\Docs\a.md are two documents here.
-      const open = state().tabs.find((t) => t.path === path);
-      if (open) {
-        state().setActiveTab(open.id);
+      // Exact text comparison of the normal forms: C:\docs\a.md and C:\Docs\a.md are two
+      // documents here, /d/a.md and /d/sub/../a.md one.
+      const shown = state().tabs.find((t) => t.path === path);
+      if (shown) {
+        state().setActiveTab(shown.id);
         await watcher.unwatch();
         await watcher.watch(path);
         return;
@@ -31,7 +47,22 @@ export function createLoadFile({ state, native, watcher }: LoadFileDeps): LoadFi
       await watcher.watch(path);
     } catch (error) {
       console.error('Failed to load file', error);
+      showMessage?.(openFailedMessage(path, error));
     }
+  };
+
+  return async (given) => {
+    // A relative path (no door gives one today) is left for the native side to resolve.
+    const path = normalPath(given) ?? given;
+    const running = loading.get(path);
+    if (running) {
+      await running;
+      if (state().tabs.some((t) => t.path === path)) return open(path);
+      return;
+    }
+    const load = open(path).finally(() => loading.delete(path));
+    loading.set(path, load);
+    return load;
   };
 }
 

@@ -3,12 +3,15 @@ import type { AppStore } from '../state';
 import type { NativeBridge } from '../native/nativeBridge';
 import type { FileDropPayload } from '../shell';
 import type { LoadFile } from './loadFile';
+import { lastPathPiece } from '../view/paths';
 import { isMarkdownPath } from './markdownPath';
 
 export interface NativeEventDeps {
   state(): AppStore;
   native: Pick<NativeBridge, 'readFile'>;
   loadFile: LoadFile;
+  /** Tells the reader why a dropped file did not open. */
+  showMessage?: (text: string) => void;
 }
 
 /**
@@ -60,8 +63,10 @@ export function openAssociatedFile(payload: unknown, { loadFile }: NativeEventDe
 }
 
 /** A drop opens its first path when that is a Markdown file; the other paths never count. */
-export function openDroppedFile(drop: FileDropPayload, { loadFile }: NativeEventDeps): void {
+export function openDroppedFile(drop: FileDropPayload, { loadFile, showMessage }: NativeEventDeps): void {
   if (drop.type !== 'drop') return;
   const first = drop.paths?.[0];
-  if (typeof first === 'string' && isMarkdownPath(first)) void loadFile(first);
+  if (typeof first !== 'string' || first === '') return;
+  if (isMarkdownPath(first)) void loadFile(first);
+  else showMessage?.(`${lastPathPiece(first) || first} is not a Markdown file`);
 }

@@ -165,6 +165,46 @@ describe('native events and drops', () => {
     expect(state().tabs.map((t) => t.path)).toEqual(opened ? [opened, '/d/b.md'] : ['/d/b.md']);
   });
 
+  const drop = (path: string) => () => native.emit('file-drop', { type: 'drop', paths: [path], position: { x: 4, y: 4 } });
+  const later = (path: string) => () => native.emit('file-association-open', path);
+  it.each<{ door: string; path: string; open: (path: string) => () => void; reason: string | null; message: string }>([
+    { door: 'a later launch', path: '/d/gone.md', open: later, reason: 'path does not exist: /d/gone.md', message: 'Could not open gone.md: path does not exist: /d/gone.md' },
+    { door: 'a later launch', path: '/d/latin1.md', open: later, reason: 'not valid UTF-8', message: 'Could not open latin1.md: not valid UTF-8' },
+    { door: 'a drop', path: '/d/fifo.md', open: drop, reason: 'not a regular file', message: 'Could not open fifo.md: not a regular file' },
+    { door: 'a drop', path: '/d/picture.png', open: drop, reason: null, message: 'picture.png is not a Markdown file' },
+  ])('tells the reader why $path from $door did not open, with or without a document shown', async ({ path, open, reason, message }) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { state } = await startPage({
+      read_file: ({ path: read }) => {
+        if (read === path) throw reason;
+        return files[read as string];
+      },
+    });
+    await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
+    act(open(path));
+    expect((await screen.findByRole('status')).textContent).toBe(message);
+    // The console line stays; a file that is not Markdown is never read.
+    if (reason) expect(errors).toHaveBeenCalledWith('Failed to load file', reason);
+    else expect(native.commands()).not.toContain('read_file');
+    expect(state().tabs).toEqual([]);
+
+    act(later('/d/a.md'));
+    await waitFor(() => expect(state().tabs).toHaveLength(1));
+    await waitFor(() => expect(screen.queryByRole('status')).toBeNull());
+    act(open(path));
+    expect((await screen.findByRole('status')).textContent).toBe(message);
+    expect(state().tabs).toHaveLength(1);
+    errors.mockRestore();
+  });
+
+  it('tells the reader why the launch file did not open', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await startPage({ get_initial_file: keptOnce('/d/gone.md') });
+    expect((await screen.findByRole('status')).textContent).toBe('Could not open gone.md: path does not exist: /d/gone.md');
+    expect(errors).toHaveBeenCalledWith('Failed to load file', 'path does not exist: /d/gone.md');
+    errors.mockRestore();
+  });
+
   it('reloads the shown file when it changes on disk', async () => {
     const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') });
     await waitFor(() => expect(state().rawMarkdown).toBe('# A'));

@@ -25,6 +25,7 @@ import { openWithDialog } from './openDialog';
 import { SearchBar } from './SearchBar';
 import { Sidebar } from './Sidebar';
 import { TabBar } from './TabBar';
+import { showToast } from './Toast';
 import { Toolbar } from './Toolbar';
 import { WelcomeScreen } from './WelcomeScreen';
 
@@ -39,9 +40,9 @@ interface Doors {
 function createDoors(): Doors {
   const state = useAppStore.getState;
   const watcher = createWatcher(nativeBridge);
-  const loadFile = createLoadFile({ state, native: nativeBridge, watcher });
+  const loadFile = createLoadFile({ state, native: nativeBridge, watcher, showMessage: showToast });
   const launchFiles = createLaunchFiles(loadFile, nativeBridge);
-  const events = { state, native: nativeBridge, loadFile };
+  const events = { state, native: nativeBridge, loadFile, showMessage: showToast };
   return { watcher, loadFile, launchFiles, events, reloadChangedFile: createFileReloader(events) };
 }
 

@@ -1,12 +1,13 @@
-// The document view's one status message. A newer message replaces the shown one and restarts
-// its time; the view that shows it lends its `showToast` to the page while it is mounted.
+// The page's one status message, shown by the document view or, while no document is open, by
+// the welcome screen. A newer message replaces the shown one and restarts its time; the view that
+// shows it lends its `showToast` to the page while it is mounted.
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 export const TOAST_DURATION_MS = 3200;
 
 let shownBy: ((text: string) => void) | null = null;
 
-/** Shows a status message in the document view; nothing happens while no document is shown. */
+/** Shows a status message in the view on screen (the document view or the welcome screen). */
 export function showToast(text: string): void {
   shownBy?.(text);
 }

@@ -3,6 +3,7 @@ import { FilePlus, FileText } from 'lucide-react';
 import { isDarkTheme, useAppStore } from '../state';
 import { lastPathPiece } from '../view/paths';
 import { openWithDialog } from './openDialog';
+import { Toast, useToast } from './Toast';
 
 export interface WelcomeScreenProps {
   loadFile: (path: string) => unknown;
@@ -13,9 +14,13 @@ export function WelcomeScreen({ loadFile }: WelcomeScreenProps) {
   // The stored list is taken as it was stored; an entry a hand-edited settings file made
   // something other than a path cannot be opened, so it is not offered.
   const recentFiles = useAppStore((s) => s.recentFiles).filter((p): p is string => typeof p === 'string');
+  // A file that fails to open while no document is shown is reported here.
+  const [toastMessage] = useToast();
 
   return (
-    <div className="flex h-full flex-col items-center justify-center p-8 select-none">
+    // At least as tall as the area, not at most: a long list then scrolls the whole screen, and
+    // the logo and title stay reachable above it instead of being pushed out of the top.
+    <div className="flex min-h-full flex-col items-center justify-center p-8 select-none">
       <img
         src={isDarkTheme(theme) ? '/nerith-light.png' : '/nerith-dark.png'}
         alt="Nerith"
@@ -56,6 +61,7 @@ export function WelcomeScreen({ loadFile }: WelcomeScreenProps) {
           </div>
         </section>
       )}
+      {toastMessage !== null && <Toast message={toastMessage} />}
     </div>
   );
 }
