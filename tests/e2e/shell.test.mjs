@@ -7,7 +7,8 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
-import { artifacts, launch, makeHome, privateDisplay, root, runDirect, waitFor } from './lib/harness.mjs';
+import { artifacts, makeHome, privateDisplay, root, runDirect, waitFor } from './lib/harness.mjs';
+import { launchIn } from './lib/view.mjs';
 
 const IDENTIFIER = 'io.tarnhold.nerith';
 
@@ -19,16 +20,6 @@ function homeWithSettings(settings) {
   const wrapped = Object.fromEntries(Object.entries(settings).map(([k, value]) => [k, { value }]));
   fs.writeFileSync(path.join(folder, 'store.json'), JSON.stringify(wrapped));
   return home;
-}
-
-// Launches the reader on the test's display; the test's end closes it and removes the home.
-async function launchIn(t, home, env, args = []) {
-  const s = await launch({ home, args, env });
-  t.after(async () => {
-    await s.close();
-    home.remove();
-  });
-  return s;
 }
 
 function storedSettings(home) {

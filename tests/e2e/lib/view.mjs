@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { artifacts, makeHome } from './harness.mjs';
+import { artifacts, launch, makeHome } from './harness.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 export const CONTROL = '\uE009';
@@ -93,3 +93,12 @@ export async function settledScreenshot(s, name, { ofScreen = false } = {}) {
   return file;
 }
 
+// Launches the reader on the test's display; the test's end closes it and removes the home.
+export async function launchIn(t, home, env, args = []) {
+  const s = await launch({ home, args, env });
+  t.after(async () => {
+    await s.close();
+    home.remove();
+  });
+  return s;
+}

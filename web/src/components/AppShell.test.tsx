@@ -1,5 +1,5 @@
 import { StrictMode } from 'react';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { deferred, installFakeNative } from '../app/testing/fakeNative';
 import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
 import { RECYCLE_AFTER_IDLE_MS } from '../markdown/backgroundRenderer';
@@ -257,6 +257,32 @@ describe('keys and wheel on the window', () => {
     await startPage();
     expect(fireEvent.keyDown(window, { key: 'w', ctrlKey: true })).toBe(false);
     expect(fireEvent.keyDown(window, { key: 'w' })).toBe(true);
+  });
+
+  it("opens the document's menu from Shift+F10, the Menu key and a right click around the document", async () => {
+    await startPage({ get_initial_file: keptOnce('/d/a.md') }, memorySettings({ hasPromptedDefault: { value: true } }));
+    await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
+    const ways: [string, () => boolean][] = [
+      ['Shift+F10', () => fireEvent.keyDown(window, { key: 'F10', shiftKey: true })],
+      ['the Menu key', () => fireEvent.keyDown(window, { key: 'ContextMenu' })],
+      ['a right click below the document', () => fireEvent.contextMenu(document.querySelector('.app-shell-scroll')!)],
+    ];
+    for (const [way, ask] of ways) {
+      // false: the default (the web view's own handling) was prevented.
+      expect(ask(), way).toBe(false);
+      const menu = screen.getByRole('menu');
+      expect(within(menu).getAllByRole('menuitem').map((i) => i.textContent), way).toEqual(['Refresh document', 'Save as Markdown...', 'Print']);
+      fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+      expect(screen.queryByRole('menu'), way).toBeNull();
+    }
+  });
+
+  it('opens no menu without a document, and none behind a dialog', async () => {
+    await startPage({}, memorySettings({}));
+    await waitFor(() => expect(screen.getByRole('dialog')).toBeTruthy());
+    expect(fireEvent.keyDown(window, { key: 'F10', shiftKey: true })).toBe(false);
+    expect(fireEvent.contextMenu(document.querySelector('.app-shell-scroll')!)).toBe(false);
+    expect(screen.queryByRole('menu')).toBeNull();
   });
 
   it('Ctrl+wheel zooms by accumulated steps and a plain wheel scrolls', async () => {

@@ -18,6 +18,7 @@ import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
+import { documentMenuPointFromKeyboard, isMenuKey, openDocumentMenu } from '../app/contextMenuKeys';
 import { documentRenderer } from '../markdown';
 import { DefaultAppPrompt } from './DefaultAppPrompt';
 import { DocumentView } from './DocumentView';
@@ -62,6 +63,26 @@ function registrations() {
       held.splice(0).forEach((unlisten) => unlisten());
     },
   };
+}
+
+// While a dialog is shown, nothing behind it offers a menu.
+const dialogShown = () => document.querySelector('[aria-modal="true"]') !== null;
+
+function onMenuKey(event: KeyboardEvent) {
+  if (!isMenuKey(event)) return;
+  event.preventDefault();
+  if (dialogShown()) return;
+  const point = documentMenuPointFromKeyboard();
+  if (point) openDocumentMenu(point);
+}
+
+/** A right click the document view did not take: around a short document it opens the menu too. */
+function onContextMenu(event: MouseEvent) {
+  if (event.defaultPrevented) return;
+  event.preventDefault();
+  const target = event.target instanceof Element ? event.target : null;
+  if (dialogShown() || !target?.closest('.app-shell-scroll')) return;
+  openDocumentMenu({ x: event.clientX, y: event.clientY });
 }
 
 function Divider() {
@@ -126,9 +147,13 @@ export function AppShell() {
     };
     window.addEventListener('wheel', onWheel, { passive: false });
     window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keydown', onMenuKey);
+    window.addEventListener('contextmenu', onContextMenu);
     return () => {
       window.removeEventListener('wheel', onWheel);
       window.removeEventListener('keydown', onKeyDown);
+      window.removeEventListener('keydown', onMenuKey);
+      window.removeEventListener('contextmenu', onContextMenu);
     };
   }, [loadFile]);
 

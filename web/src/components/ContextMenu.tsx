@@ -1,6 +1,8 @@
 // The document's own right-click menu. It opens at the pointer and keeps the text selection
-// (and the pin) as they are while it is used.
-import type { MouseEvent } from 'react';
+// (and the pin) as they are while it is used. It takes the focus on its first item, is used with
+// the arrows, Home, End and Enter, and closes on Escape.
+import { useRef, type MouseEvent } from 'react';
+import { useMenuKeys } from './keyboardFocus';
 
 export interface ContextMenuState {
   x: number;
@@ -25,6 +27,8 @@ interface ContextMenuProps {
 const ITEM = 'block w-full px-4 py-2 text-left hover:bg-[var(--hover-bg)]';
 
 export function ContextMenu({ menu, actions, onClose }: ContextMenuProps) {
+  const root = useRef<HTMLDivElement>(null);
+  useMenuKeys(root, onClose);
   const choose = (action: () => void) => () => {
     action();
     onClose();
@@ -35,6 +39,7 @@ export function ContextMenu({ menu, actions, onClose }: ContextMenuProps) {
   };
   return (
     <div
+      ref={root}
       role="menu"
       className="fixed z-50 min-w-48 rounded-md border border-[var(--border-color)] bg-[var(--bg-color)] py-1 text-sm text-[var(--text-color)] shadow-lg"
       style={{ left: menu.x, top: menu.y }}

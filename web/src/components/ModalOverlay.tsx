@@ -1,8 +1,9 @@
 // The modal layer both dialogs share: dims the window, centres one panel, closes on a click on the
-// dimmed layer or on its close button. It neither reacts to Escape nor captures the keyboard, so
-// the app's shortcuts stay active while it is shown.
-import type { ReactNode } from 'react';
+// dimmed layer, on its close button or on Escape. It holds the focus while shown: Tab moves only
+// among the panel's controls, and keys never reach what lies behind it.
+import { useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
+import { useDialogKeys } from './keyboardFocus';
 
 export interface ModalOverlayProps {
   onClose: () => void;
@@ -12,11 +13,15 @@ export interface ModalOverlayProps {
 }
 
 export function ModalOverlay({ onClose, widthClass, children }: ModalOverlayProps) {
+  const panel = useRef<HTMLDivElement>(null);
+  useDialogKeys(panel, onClose);
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/40" onClick={onClose}>
       <div
+        ref={panel}
         role="dialog"
         aria-modal="true"
+        tabIndex={-1}
         className={`relative ${widthClass} select-none rounded-xl border border-[var(--border-color)] bg-[var(--bg-color)] p-6 shadow-2xl`}
         onClick={(e) => e.stopPropagation()}
       >

@@ -1,9 +1,11 @@
 // The theme popup under the toolbar's theme button. It lives only while open, and so do its
-// three window listeners.
+// window listeners. It opens with the focus on the current theme, is used with the arrows, Home,
+// End and Enter, and gives the focus back to its button when it closes.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 import { Check } from 'lucide-react';
 import { availableThemes, useAppStore, type ThemeId } from '../state';
 import { placePopup, type PopupPosition } from '../view/placePopup';
+import { useMenuKeys } from './keyboardFocus';
 
 export const THEME_MENU_WIDTH = 176;
 export const THEME_MENU_ITEM_HEIGHT = 36;
@@ -32,6 +34,10 @@ export function ThemeMenu({ anchor, position, onPlace, onClose }: ThemeMenuProps
   const theme = useAppStore((s) => s.theme);
   const setTheme = useAppStore((s) => s.setTheme);
   const menu = useRef<HTMLDivElement>(null);
+  useMenuKeys(menu, onClose, {
+    initial: (root) => root.querySelector<HTMLElement>('[aria-checked="true"]'),
+    returnTo: anchor,
+  });
 
   // Placed before the first paint of each opening, so it never shows at a stale position.
   useLayoutEffect(() => {
@@ -44,18 +50,13 @@ export function ThemeMenu({ anchor, position, onPlace, onClose }: ThemeMenuProps
       if (anchor.current?.contains(target) || menu.current?.contains(target)) return;
       onClose();
     };
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
     const onResize = () => {
       if (anchor.current) onPlace(themeMenuPosition(anchor.current));
     };
     window.addEventListener('mousedown', onMouseDown);
-    window.addEventListener('keydown', onKeyDown);
     window.addEventListener('resize', onResize);
     return () => {
       window.removeEventListener('mousedown', onMouseDown);
-      window.removeEventListener('keydown', onKeyDown);
       window.removeEventListener('resize', onResize);
     };
   }, [anchor, onPlace, onClose]);
@@ -77,6 +78,7 @@ export function ThemeMenu({ anchor, position, onPlace, onClose }: ThemeMenuProps
           key={t.id}
           type="button"
           role="menuitem"
+          aria-checked={t.id === theme}
           className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-[var(--hover-bg)]"
           onClick={() => choose(t.id)}
         >

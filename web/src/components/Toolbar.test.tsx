@@ -129,4 +129,28 @@ describe('ThemeMenu', () => {
     fireEvent.click(themeButton);
     expect(screen.queryByRole('menu')).toBeNull();
   });
+
+  it('opens on the current theme, moves with the arrows, Home and End, chooses with Enter and gives the focus back', () => {
+    const { themeButton } = showToolbar();
+    themeButton.focus();
+    fireEvent.click(themeButton);
+    const focusedLabel = () => document.activeElement?.textContent;
+    expect(focusedLabel()).toBe('Nocturne Nerith');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(focusedLabel()).toBe('Ivory Manuscript');
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect(focusedLabel()).toBe('Nocturne Nerith');
+    fireEvent.keyDown(document.activeElement!, { key: 'Home' });
+    expect(focusedLabel()).toBe('Ivory Manuscript');
+    // A button's Enter is its click.
+    fireEvent.click(document.activeElement!);
+    expect(store().theme).toBe('light');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(themeButton);
+
+    fireEvent.click(themeButton);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(themeButton);
+  });
 });

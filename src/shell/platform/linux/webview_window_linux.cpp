@@ -237,6 +237,13 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
+// The page draws its own menu wherever it wants one; the view's own (Back, Reload, ...) never
+// shows.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  return TRUE;
+}
+
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* window = static_cast<WebViewWindow*>(data);
   if (window->window_) gtk_widget_destroy(window->window_);
@@ -322,6 +329,7 @@ std::shared_ptr<Window> create_webview_window(App& app, const WindowConfig& conf
   g_signal_connect(raw->view_, "decide-policy", G_CALLBACK(on_decide_policy), raw);
   g_signal_connect(raw->view_, "create", G_CALLBACK(on_create), raw);
   g_signal_connect(raw->view_, "close", G_CALLBACK(on_view_close), raw);
+  g_signal_connect(raw->view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   if (startup_trace_requested())
     g_signal_connect(raw->view_, "load-changed", G_CALLBACK(on_load_changed), raw);
   if (config.drag_drop_enabled) {
