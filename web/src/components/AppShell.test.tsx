@@ -297,9 +297,9 @@ describe('keys and wheel on the window', () => {
 
   it('the toggle button flips the sidebar', async () => {
     const { state } = await startPage();
-    expect(screen.getByText('No headings found in this document.')).toBeTruthy();
+    expect(document.querySelector('aside')).not.toBeNull();
     fireEvent.click(screen.getByTitle('Toggle Sidebar (Ctrl+B)'));
     expect(state().sidebarVisible).toBe(false);
-    expect(screen.queryByText('No headings found in this document.')).toBeNull();
+    expect(document.querySelector('aside')).toBeNull();
   });
 });

@@ -71,10 +71,12 @@ afterEach(() => {
 const entry = (text: string) => screen.getByText(text) as HTMLAnchorElement;
 const active = () => document.querySelector('[aria-current="location"]')?.textContent ?? null;
 
-it('says so when there are no headings', () => {
+it('says so when the document has no headings, and says nothing while no document is open', () => {
   render(<Sidebar />);
-  expect(screen.getByText('No headings found in this document.')).toBeTruthy();
   expect(document.querySelector('aside')?.className).toContain('no-print');
+  expect(document.querySelector('aside')?.textContent).toBe('');
+  act(() => void useAppStore.getState().addTab('/plain.md', 'plain text'));
+  expect(screen.getByText('No headings found in this document.')).toBeTruthy();
 });
 
 it('links each heading with its indent by level', () => {
@@ -205,7 +207,9 @@ describe('one list per open tab', () => {
     act(() => useAppStore.getState().closeTab(a));
     expect(holders()).toEqual([{ texts: ['B one'], kept: false, hidden: null }]);
     act(() => useAppStore.getState().closeTab(b));
-    expect(screen.getByText('No headings found in this document.').closest('.kept-outline')).toBeNull();
+    expect(document.querySelectorAll('.outline-holder')).toHaveLength(1);
+    expect(document.querySelector('.outline-holder')?.closest('.kept-outline')).toBeNull();
+    expect(screen.queryByText('No headings found in this document.')).toBeNull();
   });
 });
 

@@ -32,17 +32,20 @@ export function Outline() {
   const toCome = leads ? Math.round((leading.headings.length * (1 - leading.share)) / Math.max(leading.share, 0.001)) : 0;
   const [activeId, setActiveId] = useState('');
 
-  // Without tabs, the one list is the (empty) shown heading list.
+  // Without tabs, the one list is the (empty) shown heading list, which then says nothing: there
+  // is no document whose headings it could be missing.
   const lists =
     tabs.length === 0
-      ? [{ key: '', shown: true, headings: shownHeadings, toCome: 0 }]
+      ? [{ key: '', shown: true, headings: shownHeadings, toCome: 0, document: false }]
       : tabs.map((tab) => {
           const shown = tab.id === activeTabId;
-          return { key: tab.id, shown, headings: shown ? shownHeadings : tab.headings, toCome: shown ? toCome : 0 };
+          const headings = shown ? shownHeadings : tab.headings;
+          return { key: tab.id, shown, headings, toCome: shown ? toCome : 0, document: true };
         });
-  return lists.map(({ key, shown, headings, toCome }) => (
+  return lists.map(({ key, shown, headings, toCome, document }) => (
     <HeadingList
       key={key}
+      ofDocument={document}
       headings={headings}
       toCome={toCome}
       shown={shown}
@@ -53,6 +56,8 @@ export function Outline() {
 }
 
 interface HeadingListProps {
+  /** False while no document is open: an empty list then shows no text. */
+  ofDocument: boolean;
   headings: HeadingEntry[];
   /**
    * About how many headings are still to come after these: the list keeps room for them, so that
@@ -64,7 +69,14 @@ interface HeadingListProps {
   setActiveId: (id: string) => void;
 }
 
-const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeId, setActiveId }: HeadingListProps) {
+const HeadingList = memo(function HeadingList({
+  ofDocument,
+  headings,
+  toCome,
+  shown,
+  activeId,
+  setActiveId,
+}: HeadingListProps) {
   const nav = useRef<HTMLElement>(null);
   // Looked at before the list is painted, and again when it is shown.
   const [near, setNear] = useState(INITIALLY_NEAR);
@@ -132,7 +144,7 @@ const HeadingList = memo(function HeadingList({ headings, toCome, shown, activeI
       aria-hidden={shown ? undefined : true}
     >
       {headings.length === 0 ? (
-        <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>
+        ofDocument && <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>
       ) : (
         <nav ref={nav} className="p-2 select-none">
           {chunks.length === 0

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, expect, it } from 'vitest';
 import { appStoreDefaults, useAppStore } from '../state';
 import { TabBar } from './TabBar';
@@ -77,4 +77,25 @@ it('scrolls sideways by the wheel movement, also with Ctrl held, without cancell
   expect(fireEvent.wheel(strip, { deltaY: 40 })).toBe(true);
   expect(fireEvent.wheel(strip, { deltaY: 25, ctrlKey: true })).toBe(true);
   expect(strip.scrollLeft).toBe(65);
+});
+
+it('brings the active tab into sight when one opens or another is chosen', () => {
+  const seen: string[] = [];
+  const original = Element.prototype.scrollIntoView;
+  Element.prototype.scrollIntoView = function (this: Element, options?: boolean | ScrollIntoViewOptions) {
+    seen.push(`${this.textContent} ${JSON.stringify(options)}`);
+  };
+  try {
+    openTabs('/d/a.md', '/d/b.md');
+    render(<TabBar />);
+    act(() => void openTabs('/d/c.md'));
+    fireEvent.click(tabByName('a.md'));
+    expect(seen).toEqual([
+      'b.md {"block":"nearest","inline":"nearest"}',
+      'c.md {"block":"nearest","inline":"nearest"}',
+      'a.md {"block":"nearest","inline":"nearest"}',
+    ]);
+  } finally {
+    Element.prototype.scrollIntoView = original;
+  }
 });

@@ -1,5 +1,5 @@
 // The strip of open documents in the top bar.
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { X } from 'lucide-react';
 import { useAppStore } from '../state';
 
@@ -9,6 +9,11 @@ export function TabBar() {
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const closeTab = useAppStore((s) => s.closeTab);
   const strip = useRef<HTMLDivElement>(null);
+
+  // The shown tab is always in sight, also one just opened at the end of a long strip.
+  useEffect(() => {
+    strip.current?.querySelector('.tab-active')?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  }, [activeTabId, tabs.length]);
 
   // Without tabs nothing takes the free width, so the toolbar follows the dividers.
   if (tabs.length === 0) return null;
