@@ -15,7 +15,7 @@ struct ServedFile {
   std::string mime_type;
   std::string body;
   // When set, the body is this file's whole content instead, read by the platform as the web view
-  // consumes it, so that a large video is never held in memory whole.
+  // consumes it, so that a large video is never held in memory whole. The path's UTF-8 text.
   std::string stream_file;
   // (name, value) response headers, e.g. Content-Security-Policy on HTML pages.
   std::vector<std::pair<std::string, std::string>> headers;

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "shell/asset_server.h"
+#include "shell/file_io.h"
+#include "shell/path_utf8.h"
 #include "shell/uri_text.h"
 
 namespace nerith::shell {
@@ -89,7 +89,7 @@ std::string lower_ascii(std::string text) {
 }
 
 const MediaKind* kind_for(const fs::path& path) {
-  const std::string extension = lower_ascii(path.extension().string());
+  const std::string extension = lower_ascii(path_to_utf8(path.extension()));
   for (const auto& kind : kMediaKinds)
     if (kind.extension == extension) return &kind;
   return nullptr;
@@ -102,13 +102,14 @@ ServedFile refusal(int status) {
   return refused;
 }
 
-// The absolute path the request names, or nullopt when it is malformed or climbs with "..".
+// The absolute path the request names, or nullopt when it is malformed or climbs with "..". The
+// page encodes the path's UTF-8 text.
 std::optional<fs::path> requested_path(std::string_view request_path) {
   if (!request_path.starts_with('/')) return std::nullopt;
   request_path.remove_prefix(1);
   auto decoded = percent_decode(request_path);
   if (!decoded || decoded->find('\0') != std::string::npos) return std::nullopt;
-  fs::path path(*decoded);
+  fs::path path = path_from_utf8(*decoded);
   if (!path.is_absolute()) return std::nullopt;
   for (const auto& part : path)
     if (part == "..") return std::nullopt;
@@ -123,21 +124,13 @@ ServedFile serve_local_file(std::string_view request_path) {
   const MediaKind* kind = kind_for(*path);
   if (!kind) return refusal(403);
 
-  std::error_code ec;
-  auto status = fs::status(*path, ec);
-  if (ec || !fs::exists(status)) return refusal(404);
-  if (!fs::is_regular_file(status)) return refusal(403);
-
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return refusal(403);
   // The kind is checked on the first bytes; the platform then streams the file itself.
-  std::string head(kSniffBytes, '\0');
-  in.read(head.data(), std::streamsize(head.size()));
-  head.resize(size_t(in.gcount()));
-  if (in.bad() || !kind->sniff(head)) return refusal(403);
+  const FileHead head = read_file_head(*path, kSniffBytes);
+  if (head.outcome == FileHead::Outcome::Missing) return refusal(404);
+  if (head.outcome != FileHead::Outcome::Read || !kind->sniff(head.bytes)) return refusal(403);
 
   ServedFile served;
-  served.stream_file = path->string();
+  served.stream_file = path_to_utf8(*path);
   served.mime_type = std::string(kind->mime);
   return served;
 }

@@ -50,4 +50,25 @@ Status write_whole_file(const std::filesystem::path& path, std::string_view cont
   return {};
 }
 
+FileHead read_file_head(const std::filesystem::path& path, std::size_t max_bytes) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return {FileHead::Outcome::Missing, {}};
+  if (!std::filesystem::is_regular_file(status)) return {FileHead::Outcome::NotAFile, {}};
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return {FileHead::Outcome::Unreadable, {}};
+  FileHead head;
+  head.bytes.resize(max_bytes);
+  size_t filled = 0;
+  while (filled < max_bytes) {
+    ssize_t n = ::read(fd.get(), head.bytes.data() + filled, max_bytes - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {FileHead::Outcome::Unreadable, {}};
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  head.bytes.resize(filled);
+  return head;
+}
+
 }  // namespace nerith::shell

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "shell/file_io.h"
 #include "shell/platform/windows/long_path.h"
 #include "shell/platform/windows/unique_handle.h"
@@ -48,6 +50,33 @@ Status write_whole_file(const std::filesystem::path& path, std::string_view cont
   // Closing is where a delayed write failure would show.
   if (!CloseHandle(file.release())) return last_error();
   return {};
+}
+
+FileHead read_file_head(const std::filesystem::path& path, std::size_t max_bytes) {
+  const std::wstring name = windows_platform::long_path_form(path);
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes))
+    return {FileHead::Outcome::Missing, {}};
+  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    return {FileHead::Outcome::NotAFile, {}};
+  UniqueHandle file(CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {FileHead::Outcome::Unreadable, {}};
+  // A device or pipe under a file's name is no image.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return {FileHead::Outcome::NotAFile, {}};
+  FileHead head;
+  head.bytes.resize(max_bytes);
+  size_t filled = 0;
+  while (filled < max_bytes) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(max_bytes - filled, 1u << 30));
+    if (!ReadFile(file.get(), head.bytes.data() + filled, chunk, &n, nullptr))
+      return {FileHead::Outcome::Unreadable, {}};
+    if (n == 0) break;
+    filled += n;
+  }
+  head.bytes.resize(filled);
+  return head;
 }
 
 }  // namespace nerith::shell
