@@ -74,22 +74,53 @@ test('theme light and font size 18 survive a restart through store.json', async 
   assert.deepEqual(storedSettings(home), { theme: 'light', fontSize: 18 });
 });
 
-test('a damaged store.json gives the defaults and is replaced by theme and font size', async (t) => {
+const settingsFolder = (home) => path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+const setAside = (dir) => fs.readdirSync(dir).filter((name) => name.startsWith('store.json.damaged-'));
+
+test('a damaged store.json is moved aside with its bytes, said on stderr, and the defaults start', async (t) => {
   const home = makeHome();
   const atEnd = teardown(t);
   atEnd(() => home.remove());
-  // The settings folder is named by the application identifier.
-  const dir = path.join(home.env.XDG_DATA_HOME, 'io.tarnhold.nerith');
+  const dir = settingsFolder(home);
   fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, 'store.json'), '{"theme": {"value": "light"');
+  const damaged = '{"theme": {"value": "light"}, "recentFiles": {"value": ["/d/a.md"';
+  fs.writeFileSync(path.join(dir, 'store.json'), damaged);
 
-  const s = await launch({ home });
-  atEnd(() => s.close());
+  const reader = startReader(home);
+  atEnd(() => killReader(reader.pid));
   await waitFor(() => {
     const stored = storedSettings(home);
     return stored?.theme === 'dark' && stored.fontSize === 16;
-  }, { what: 'store.json rewritten with the defaults' });
-  assert.deepEqual(await shown(s), { theme: 'dark', fontSize: '16px' });
+  }, { what: 'a new store.json with the defaults', report: reader.stderr });
+  const aside = setAside(dir);
+  assert.equal(aside.length, 1);
+  assert.equal(fs.readFileSync(path.join(dir, aside[0]), 'utf8'), damaged);
+  assert.match(
+    reader.stderr(),
+    new RegExp(`settings file ${path.join(dir, 'store.json')} is not valid JSON; moved aside to ${path.join(dir, aside[0])}`),
+  );
+});
+
+test('a store.json that is a FIFO is moved aside and the launch file still opens', async (t) => {
+  const home = makeHome();
+  const atEnd = teardown(t);
+  atEnd(() => home.remove());
+  const dir = settingsFolder(home);
+  fs.mkdirSync(dir, { recursive: true });
+  execFileSync('mkfifo', [path.join(dir, 'store.json')]);
+  const file = path.join(home.files, 'opened.md');
+  fs.writeFileSync(file, '# Opened\n');
+
+  const s = await launch({ home, args: [file] });
+  atEnd(() => s.close());
+  await waitFor(
+    () => s.run(() => document.querySelector('.markdown-body h1')?.textContent === 'Opened'),
+    { what: 'the launch file' },
+  );
+  const aside = setAside(dir);
+  assert.equal(aside.length, 1);
+  assert.ok(fs.lstatSync(path.join(dir, aside[0])).isFIFO());
+  await waitFor(() => storedSettings(home)?.fontSize === 16, { what: 'a new store.json beside it' });
 });
 
 // A reader started directly, with its standard error stream kept, that the test kills.

@@ -2,17 +2,18 @@
 // identifier. The page loads a file once and gets a resource id; reads and changes work on the
 // copy in memory (main thread), loading and saving touch the disk on a worker.
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 #include "shell/atomic_file.h"
 #include "shell/facilities.h"
 #include "shell/facilities/facility_args.h"
+#include "shell/facilities/store_file.h"
 #include "shell/path_utf8.h"
 #include "shell/user_data_folder.h"
 
@@ -27,6 +28,8 @@ struct StoreResource {
   std::mutex mutex;  // guards `data`, held only briefly: the main thread takes it
   Json data = Json::object();
   std::mutex save_mutex;  // one save at a time, each writing a copy taken after the one before
+  // Cleared when a refused file could not be set aside: a save would write over it.
+  std::atomic<bool> may_save = true;
 };
 
 struct StoreRegistry {
@@ -59,18 +62,11 @@ Result<fs::path> store_file(const App& app, const std::string& name) {
   return (data_folder(app) / relative).lexically_normal();
 }
 
-// The file's object; a missing, unreadable or damaged file gives an empty store.
-Json read_store(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Json::object();
-  std::stringstream text;
-  text << in.rdbuf();
-  Json parsed = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
 Status save_store(StoreResource& store) {
   std::lock_guard saving(store.save_mutex);
+  if (!store.may_save)
+    return make_error("save store: " + path_to_utf8(store.file) +
+                      " is kept as it is, as it could not be read or moved aside");
   std::string text;
   {
     std::lock_guard lock(store.mutex);
@@ -108,13 +104,17 @@ void load(App& app, Invocation& call) {
       store->defaults = *d;
   }
   answer_on_worker(app, call, [reg = registry(app), store]() -> Result<Json> {
-    std::error_code ec;
-    store->data = fs::exists(store->file, ec) ? read_store(store->file) : store->defaults;
     std::lock_guard lock(reg->mutex);
     // A second load of the same file shares the first one's copy.
     auto [it, inserted] = reg->by_file.try_emplace(store->file, reg->next_rid);
-    if (inserted) reg->by_rid.emplace(reg->next_rid++, store);
-    return Json(it->second);
+    if (!inserted) return Json(it->second);
+    StoreFileContent content = read_store_file(store->file);
+    store->data = content.data ? std::move(*content.data) : store->defaults;
+    store->may_save = content.may_save;
+    reg->by_rid.emplace(reg->next_rid++, store);
+    if (content.notice.empty()) return Json(it->second);
+    std::fprintf(stderr, "%s\n", content.notice.c_str());
+    return Json{{"rid", it->second}, {"notice", content.notice}};
   });
 }
 
@@ -205,9 +205,11 @@ bool handle_store(App& app, const std::string& command, Invocation& call) {
         if (auto saved = save_store(*store); !saved) return make_error(saved.error());
         return Json(nullptr);
       }
-      Json fresh = read_store(store->file);
+      StoreFileContent fresh = read_store_file(store->file);
+      if (!fresh.notice.empty()) std::fprintf(stderr, "%s\n", fresh.notice.c_str());
       std::lock_guard lock(store->mutex);
-      store->data = std::move(fresh);
+      store->data = fresh.data ? std::move(*fresh.data) : Json::object();
+      store->may_save = fresh.may_save;
       return Json(nullptr);
     });
     return true;

@@ -1,11 +1,14 @@
 // The settings store against real files in this process's private data folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "facility_fixture.h"
@@ -82,26 +85,95 @@ TEST_F(SettingsStore, ValuesSurviveARestart) {
   EXPECT_EQ(run("store|get", {{"rid", rid}, {"key", "x"}}), "ok:[null,true]");
 }
 
-class DamagedStoreFile : public SettingsStore, public ::testing::WithParamInterface<const char*> {};
+struct RefusedRow {
+  const char* name;
+  // Puts what is refused in the store file's place.
+  std::function<void(const fs::path& file)> make;
+  const char* reason;
+};
 
-TEST_P(DamagedStoreFile, LoadsAsAnEmptyStoreAndIsReplacedBySave) {
-  write_text(file_, GetParam());
-  const auto rid = load();
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
+
+class RefusedStoreFile : public SettingsStore, public ::testing::WithParamInterface<RefusedRow> {
+ protected:
+  // What lies at `p`, without following a link: its kind, and its bytes or the link's target.
+  static std::string what_lies_at(const fs::path& p) {
+    const auto type = fs::symlink_status(p).type();
+    if (type == fs::file_type::symlink) return "link to " + fs::read_symlink(p).string();
+    if (type == fs::file_type::regular) return "file " + read_text(p);
+    return "kind " + std::to_string(static_cast<int>(type));
+  }
+};
+
+// Whatever cannot be taken as the store keeps its bytes under a name beside it, moved there before
+// anything could be written in its place, and the store starts empty; saving then writes a new
+// file and leaves the one set aside alone.
+TEST_P(RefusedStoreFile, IsMovedAsideAndTheStoreStartsEmpty) {
+  fs::create_directories(store_folder());
+  GetParam().make(file_);
+  const std::string before = what_lies_at(file_);
+
+  ::testing::internal::CaptureStderr();
+  auto answer = call(*app_, "store|load", {{"path", "store.json"}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(answer->is_object()) << answer->dump();
+  const auto rid = answer->at("rid").get<std::uint64_t>();
+  const std::string notice = answer->at("notice").get<std::string>();
+
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(store_folder()))
+    if (entry.path().filename().string().starts_with("store.json.damaged-"))
+      aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(what_lies_at(aside[0]), before);
+  EXPECT_THAT(aside[0].filename().string(),
+              ::testing::MatchesRegex("store\\.json\\.damaged-[0-9]{8}T[0-9]{6}Z"));
+  EXPECT_EQ(notice, "settings file " + file_.string() + " " + GetParam().reason +
+                        "; moved aside to " + aside[0].string() +
+                        ", the settings start from their defaults");
+  EXPECT_EQ(said, notice + "\n");
+
   EXPECT_EQ(run("store|keys", {{"rid", rid}}), "ok:[]");
   EXPECT_EQ(run("store|set", {{"rid", rid}, {"key", "fontSize"}, {"value", {{"value", 16}}}}),
             "ok:null");
   EXPECT_EQ(run("store|save", {{"rid", rid}}), "ok:null");
   EXPECT_EQ(Json::parse(read_text(file_)), Json::parse(R"({"fontSize": {"value": 16}})"));
+  EXPECT_EQ(what_lies_at(aside[0]), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedStoreFile,
-                         ::testing::Values("not json {", "", "[1, 2]", "\"text\"", "{\"a\": 1"));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedStoreFile,
+    ::testing::Values(
+        RefusedRow{"NotJson", [](const auto& f) { write_text(f, "not json {"); },
+                   "is not valid JSON"},
+        RefusedRow{"CutShort", [](const auto& f) { write_text(f, R"({"theme": {"value": "li)"); },
+                   "is not valid JSON"},
+        RefusedRow{"Array", [](const auto& f) { write_text(f, "[1, 2]"); },
+                   "does not hold a JSON object"},
+        RefusedRow{"Text", [](const auto& f) { write_text(f, "\"text\""); },
+                   "does not hold a JSON object"},
+        // Valid, but far beyond any settings: it is not read into memory.
+        RefusedRow{"Huge",
+                   [](const auto& f) {
+                     write_text(f, "{\"recentFiles\": \"" + std::string(5 << 20, 'x') + "\"}");
+                   },
+                   "is larger than 4 MiB"},
+        RefusedRow{"Fifo", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                   "is not a regular file"},
+        RefusedRow{"LinkToDevZero", [](const auto& f) { fs::create_symlink("/dev/zero", f); },
+                   "is not a regular file"},
+        RefusedRow{"LinkToNothing",
+                   [](const auto& f) { fs::create_symlink(f.parent_path() / "gone.json", f); },
+                   "is not a regular file"},
+        RefusedRow{"Folder", [](const auto& f) { fs::create_directories(f / "inside"); },
+                   "is not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsStore, UnreadableFileLoadsAsAnEmptyStore) {
-  fs::create_directories(file_);  // a folder where the file should be
-  const auto rid = load();
-  EXPECT_EQ(run("store|length", {{"rid", rid}}), "ok:0");
-  EXPECT_EQ(run("store|save", {{"rid", rid}}).rfind("err:save store: rename: ", 0), 0u);
+TEST_F(SettingsStore, AnEmptyFileIsAnEmptyStoreAndStaysWhereItIs) {
+  write_text(file_, "");
+  EXPECT_EQ(run("store|length", {{"rid", load()}}), "ok:0");
+  EXPECT_EQ(std::distance(fs::directory_iterator(store_folder()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SettingsStore, TheRestOfItsCommandsWorkOnTheCopyInMemory) {

@@ -1,4 +1,4 @@
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   app,
   convertFileSrc,
@@ -158,6 +158,17 @@ describe('settings store', () => {
     await expect(store.get('fontSize')).resolves.toEqual({ value: 18 });
     await store.save();
     expect(native.calls.at(-1)).toEqual({ cmd: 'store|save', args: { rid: 4 } });
+  });
+
+  it('says on the console where a damaged file was set aside, and uses the store', async () => {
+    const notice = 'settings file /d/store.json is not valid JSON; moved aside to /d/store.json.damaged-x';
+    const native = fakeNative((call) => (call.cmd === 'store|load' ? { rid: 9, notice } : null));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = await loadStore('store.json');
+    expect(errors).toHaveBeenCalledWith(notice);
+    errors.mockRestore();
+    await store.save();
+    expect(native.calls.at(-1)).toEqual({ cmd: 'store|save', args: { rid: 9 } });
   });
 
   it('gives a stored null as null, not as absent', async () => {

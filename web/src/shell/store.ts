@@ -28,12 +28,14 @@ export class Store {
   }
 }
 
-// Opens the store file `path` (relative to the per-user data folder); a missing or damaged file
-// gives an empty store.
+// Opens the store file `path` (relative to the per-user data folder); a missing file gives an
+// empty store. A damaged one was set aside by the native side, which says where in its notice.
 export async function loadStore(path: string, options: StoreOptions = {}): Promise<Store> {
-  const rid = await invoke<number>('store|load', {
+  const loaded = await invoke<number | { rid: number; notice: string }>('store|load', {
     path,
     options: { autoSave: options.autoSave ?? false, defaults: options.defaults ?? {} },
   });
-  return new Store(rid);
+  if (typeof loaded === 'number') return new Store(loaded);
+  console.error(loaded.notice);
+  return new Store(loaded.rid);
 }
