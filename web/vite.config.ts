@@ -51,11 +51,11 @@ function parserPatchCheck(): Plugin {
   };
 }
 
-// The page's sheet keeps no @font-face rule: src/styles/fontFaces.ts adds those faces to the
-// document's font set instead, from the math sheet's text, of which it needs only those rules.
-// Runs on each sheet as compiled (its URLs those of the built fonts), before it is bundled.
+// The page's sheet and the documents' keep no @font-face rule: src/styles/fontFaces.ts adds those
+// faces to the document's font set instead, from the math sheet's text, of which it needs only
+// those rules. Runs on each sheet as compiled (its URLs those of the built fonts), before it is bundled.
 const FONT_FACE = /@font-face\s*\{[^{}]*\}/g;
-const PAGE_SHEET = /\/src\/styles\/index\.css(\?|$)/;
+const PAGE_SHEET = /\/src\/styles\/(?:index|document-sheet)\.css(\?|$)/;
 function fontFacesOutOfSheet(): Plugin {
   return {
     name: 'nerith-font-faces-out-of-sheet',
@@ -79,6 +79,8 @@ function resetPseudosOutOfDocuments(): Plugin {
     name: 'nerith-reset-pseudos-out-of-documents',
     transform(code, id) {
       if (!PAGE_SHEET.test(id)) return null;
+      // The page's tests take the sheets as empty text.
+      if (process.env.VITEST && !code.includes('box-sizing')) return null;
       const found = code.match(RESET_PSEUDOS)?.length ?? 0;
       if (found !== 1) this.error(`expected the reset's one rule for every ::after and ::before, found ${found}`);
       return { code: code.replace(RESET_PSEUDOS, `*, ${PSEUDO_OWNERS}::after, ${PSEUDO_OWNERS}::before$1`), map: null };

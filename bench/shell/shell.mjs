@@ -32,7 +32,7 @@ function processStartMs(pid) {
 // Runs in the page: sets window.__painted to {at: epoch ms, late} a frame after the document first
 // shows `marker`; `late` says it already showed it when this was installed (an upper bound then).
 function paintedAt(marker) {
-  const shows = () => document.querySelector('.markdown-body')?.textContent.includes(marker);
+  const shows = () => shownDocument().querySelector('.markdown-body')?.textContent.includes(marker);
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const record = (late) =>
     frame().then(() => (window.__painted = { at: performance.timeOrigin + performance.now(), late }));

@@ -67,7 +67,7 @@ async function benchSearch() {
   const { html: rendered } = await renderMarkdown(text);
   const s = await launch({ home, args: [file] });
   try {
-    await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length > 10), {
+    await waitFor(() => s.run(() => shownDocument().querySelectorAll('.markdown-body h2').length > 10), {
       what: 'the large document',
       timeout: 60000,
     });
@@ -83,7 +83,7 @@ async function benchSearch() {
       samples.push(times);
     }
     await type('');
-    const html = await s.run(() => document.querySelector('.markdown-body').innerHTML.length);
+    const html = await s.run(() => shownDocument().querySelector('.markdown-body').innerHTML.length);
     console.log(`search over ${SIZE_KB} KB of Markdown (${(html / 1024).toFixed(0)} KB of HTML), ${RUNS} runs, median ms per key:`);
     for (let i = 0; i < QUERY.length; i += 1) {
       const ms = median(samples.map((run) => run[i].ms));
@@ -107,8 +107,8 @@ async function benchFirstDiagram() {
         window.__bench = {};
         new MutationObserver(() => {
           const b = window.__bench;
-          if (!b.shown && document.querySelector('.markdown-body code.language-mermaid')) b.shown = performance.now();
-          if (!b.drawn && document.querySelector('.mermaid-diagram svg')) b.drawn = performance.now();
+          if (!b.shown && shownDocument().querySelector('.markdown-body code.language-mermaid')) b.shown = performance.now();
+          if (!b.drawn && shownDocument().querySelector('.mermaid-diagram svg')) b.drawn = performance.now();
         }).observe(document.body, { subtree: true, childList: true });
       });
       const later = await runDirect([file], { home });

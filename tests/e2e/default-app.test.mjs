@@ -50,7 +50,7 @@ test('the first start offers the default-app prompt, accepting registers, the ne
   const second = await launch({ home, args: [doc] });
   atEnd(() => second.close());
   await waitFor(
-    () => second.run(() => [...document.querySelectorAll('h1')].some((h) => h.textContent === 'Shown after the settings')),
+    () => second.run(() => [...shownDocument().querySelectorAll('h1')].some((h) => h.textContent === 'Shown after the settings')),
     { what: 'the launch file' },
   );
   assert.equal(await promptShown(second), false);

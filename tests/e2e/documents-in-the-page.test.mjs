@@ -20,7 +20,7 @@ async function launchReader(t, home, args = []) {
 
 const tabTitles = (s) =>
   s.run(() => [...document.querySelectorAll('.tab-scroll-hide [title]')].map((e) => e.getAttribute('title')));
-const shownHeading = (s) => s.run(() => document.querySelector('.markdown-body h1')?.textContent ?? null);
+const shownHeading = (s) => s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent ?? null);
 
 async function handOver(s, home, file, heading) {
   const later = await runDirect([file], { home });
@@ -50,9 +50,9 @@ test('a refresh tag and a base element in a document leave the page and its tabs
   await handOver(s, home, directives, 'Directives');
   assert.deepEqual(
     await s.run(() => ({
-      directives: document.querySelectorAll('.markdown-body meta, .markdown-body base').length,
+      directives: shownDocument().querySelectorAll('.markdown-body meta, .markdown-body base').length,
       baseURI: document.baseURI,
-      link: document.querySelector('.markdown-body a').href,
+      link: shownDocument().querySelector('.markdown-body a').href,
     })),
     { directives: 0, baseURI: PAGE, link: 'nerith://localhost/notes.md' },
   );
@@ -101,8 +101,8 @@ test('the policy refuses what a raw-HTML document brings, and nothing of it runs
   await handOver(s, home, file, 'Forbidden');
 
   const outcome = await s.run(async () => {
-    document.getElementById('submit').click();
-    document.getElementById('script').click();
+    shownDocument().getElementById('submit').click();
+    shownDocument().getElementById('script').click();
     // Nothing listens on this port of this machine; the policy refuses before any connection.
     const fetched = await fetch('http://127.0.0.1:9/probe').then(
       () => 'answered',
@@ -142,7 +142,7 @@ test('the policy refuses what a raw-HTML document brings, and nothing of it runs
   assert.deepEqual(await s.run(() => window.__ran), []);
   assert.deepEqual(
     await s.run(() => ({
-      frameShowsThePage: !!document.getElementById('frame').contentDocument?.getElementById('root'),
+      frameShowsThePage: !!shownDocument().getElementById('frame').contentDocument?.getElementById('root'),
       url: location.href,
     })),
     { frameShowsThePage: false, url: 'nerith://localhost/index.html' },

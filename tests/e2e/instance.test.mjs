@@ -29,7 +29,7 @@ function windowsOf(pid) {
 }
 
 const windowName = (id) => execFileSync('xdotool', ['getwindowname', id]).toString().trim();
-const shownHeading = (s) => s.run(() => document.querySelector('.markdown-body h1')?.textContent ?? null);
+const shownHeading = (s) => s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent ?? null);
 const tabTitles = (s) =>
   s.run(() => [...document.querySelectorAll('.tab-scroll-hide [title]')].map((e) => e.getAttribute('title')));
 

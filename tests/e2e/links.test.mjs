@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch, makeHome, waitFor } from './lib/harness.mjs';
+import { find } from './lib/view.mjs';
 
 // A 1x1 PNG.
 const PIXEL = Buffer.from(
@@ -59,7 +60,7 @@ async function showDoc(t) {
     await s.close();
     f.home.remove();
   });
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body a[href="notes"]') !== null), {
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body a[href="notes"]') !== null), {
     what: 'the document with its links',
   });
   return { s, f };
@@ -67,8 +68,8 @@ async function showDoc(t) {
 
 // A real pointer click through the driver, so the event runs the page's own dispatch.
 async function clickLink(s, css) {
-  const found = await s.request('POST', '/element', { using: 'css selector', value: `.markdown-body ${css}` });
-  await s.request('POST', `/element/${Object.values(found)[0]}/click`, {});
+  const found = await find(s, `.markdown-body ${css}`);
+  await s.request('POST', `/element/${found}/click`, {});
 }
 
 const activeTabTitle = (s) => s.run(() => document.querySelector('.tab-active')?.getAttribute('title') ?? null);
@@ -82,7 +83,7 @@ test('a link to a sibling name without extension opens its Markdown file in a se
   await waitFor(async () => (await activeTabTitle(s)) === f.notes, { what: 'the notes tab' });
   const titles = await tabTitles(s);
   assert.ok(titles.includes(f.doc) && titles.includes(f.notes), `tabs: ${titles}`);
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body')?.textContent.includes('Sibling notes.')), {
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body')?.textContent.includes('Sibling notes.')), {
     what: 'the notes text',
   });
 });
@@ -128,13 +129,13 @@ test('an image next to the document is shown and an anchor scrolls to its headin
   await waitFor(
     () =>
       s.run(() => {
-        const img = document.querySelector('.markdown-body img');
+        const img = shownDocument().querySelector('.markdown-body img');
         return img.getAttribute('src').startsWith('asset://') && img.complete && img.naturalWidth === 1;
       }),
     { what: 'the image loaded through the shell' },
   );
 
-  const top = () => s.run(() => document.getElementById('intro')?.getBoundingClientRect().top ?? null);
+  const top = () => s.run(() => shownDocument().getElementById('intro')?.getBoundingClientRect().top ?? null);
   assert.ok((await top()) > 1000, 'the heading starts below the window');
   await clickLink(s, 'a[href="#intro"]');
   await waitFor(async () => (await top()) < 200, { what: 'the heading scrolled to the top' });
@@ -152,7 +153,7 @@ test('a very long web link with target _blank is opened and the reader lives on'
     await s.close();
     f.home.remove();
   });
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body a#long') !== null), { what: 'the link' });
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body a#long') !== null), { what: 'the link' });
   await clickLink(s, 'a#long');
   await waitFor(() => fs.existsSync(f.openLog) && fs.readFileSync(f.openLog, 'utf8').includes(`${address}\n`), {
     what: 'the recorded address',

@@ -64,7 +64,7 @@ test('a document with math opened at launch shows every formula the processor gi
   });
   const formulas = (html) =>
     s.run((html) => {
-      const root = html === null ? document.querySelector('.markdown-body') : new DOMParser().parseFromString(html, 'text/html').body;
+      const root = html === null ? shownDocument().querySelector('.markdown-body') : new DOMParser().parseFromString(html, 'text/html').body;
       return [...(root?.querySelectorAll('.katex, .katex-error') ?? [])].map((e) => e.textContent);
     }, html);
   const want = await formulas(expected);
@@ -94,7 +94,7 @@ test('a long document is shared among several workers and shows as the worker gi
     links: [...root.querySelectorAll('a')].map((a) => a.getAttribute('href')),
     code: root.querySelectorAll('pre code').length,
   });
-  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 2000), {
+  await waitFor(() => s.run(() => shownDocument().querySelectorAll('.markdown-body h2').length === 2000), {
     what: 'the long document',
     timeout: 60000,
   });
@@ -109,7 +109,7 @@ test('a long document is shared among several workers and shows as the worker gi
       });
       worker.terminate();
       const parsed = new DOMParser().parseFromString(`<body>${reply.result.html}</body>`, 'text/html');
-      return { shown: outline(document.querySelector('.markdown-body')), whole: outline(parsed.body) };
+      return { shown: outline(shownDocument().querySelector('.markdown-body')), whole: outline(parsed.body) };
     },
     text,
     address,
@@ -131,8 +131,8 @@ test('a burst of quick truncate-and-write saves ends on the full text of the las
   });
   const shown = () =>
     s.run(() => ({
-      title: document.querySelector('.markdown-body h1')?.textContent ?? null,
-      paragraphs: document.querySelectorAll('.markdown-body p').length,
+      title: shownDocument().querySelector('.markdown-body h1')?.textContent ?? null,
+      paragraphs: shownDocument().querySelectorAll('.markdown-body p').length,
     }));
   await waitFor(async () => (await shown()).title === 'Save 0', { what: 'the first text' });
   // The watch is set after the first text is read, so it may not be in place yet when that text
@@ -174,7 +174,7 @@ test('the math faces are in the font set of the page and of the diagram frame, a
     await s.close();
     home.remove();
   });
-  await waitFor(() => s.run(() => !!document.querySelector('.markdown-body .katex') && !!document.querySelector('.mermaid-diagram svg')), {
+  await waitFor(() => s.run(() => !!shownDocument().querySelector('.markdown-body .katex') && !!shownDocument().querySelector('.mermaid-diagram svg')), {
     what: 'the formula and the drawing',
     timeout: 30000,
   });
@@ -225,7 +225,7 @@ test('every ::before and ::after that is drawn has the box the reset gives, as w
     await s.close();
     home.remove();
   });
-  await waitFor(() => s.run(() => !!document.querySelector('.markdown-body .vega-chart svg') && !!document.querySelector('.markdown-body .mermaid-diagram svg')), {
+  await waitFor(() => s.run(() => !!shownDocument().querySelector('.markdown-body .vega-chart svg') && !!shownDocument().querySelector('.markdown-body .mermaid-diagram svg')), {
     what: 'the chart and the drawing',
     timeout: 30000,
   });
@@ -233,7 +233,7 @@ test('every ::before and ::after that is drawn has the box the reset gives, as w
     s.run(() => {
       const box = ['box-sizing', 'margin', 'padding', 'border-style', 'border-width'];
       const seen = [];
-      for (const element of document.querySelectorAll('body *')) {
+      for (const element of [...document.querySelectorAll('body *'), ...shownDocument().querySelectorAll('*')]) {
         for (const pseudo of ['::before', '::after']) {
           const style = getComputedStyle(element, pseudo);
           if (style.content === 'none' || style.content === 'normal') continue;
@@ -253,10 +253,11 @@ test('every ::before and ::after that is drawn has the box the reset gives, as w
       }
       return null;
     };
-    const reset = [...document.styleSheets].map((sheet) => find(sheet.cssRules)).find(Boolean);
-    const before = reset.selectorText;
-    reset.selectorText = '*, ::after, ::before';
-    return before;
+    // The page's sheet and the documents' each hold the reset.
+    const resets = [...document.styleSheets, ...shownDocument().adoptedStyleSheets].map((sheet) => find(sheet.cssRules)).filter(Boolean);
+    const before = resets.map((reset) => reset.selectorText);
+    for (const reset of resets) reset.selectorText = '*, ::after, ::before';
+    return before.length === 2 && before[0] === before[1] ? before[0] : before;
   });
   assert.match(widened, /:where\(/);
   assert.deepEqual(await drawnPseudos(), narrowed);

@@ -45,7 +45,7 @@ async function screenshot(x, session, name) {
   return file;
 }
 
-const shownHeading = (s) => s.run(() => document.querySelector('.markdown-body h1')?.textContent ?? null);
+const shownHeading = (s) => s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent ?? null);
 const tabTitles = (s) =>
   s.run(() => [...document.querySelectorAll('.tab-scroll-hide [title]')].map((e) => e.getAttribute('title')));
 
@@ -181,14 +181,14 @@ test('switching theme changes the palette and the code colours; screenshots of t
   fs.copyFileSync(path.join(root, 'docs/sample.md'), sample);
   const s = await launchIn(t, home, env, [sample]);
   await waitForHeading(s, 'A Walk Through the Reader');
-  await waitFor(() => s.run(() => !!document.querySelector('.mermaid-diagram svg') && !!document.querySelector('.vega-chart svg')), {
+  await waitFor(() => s.run(() => !!shownDocument().querySelector('.mermaid-diagram svg') && !!shownDocument().querySelector('.vega-chart svg')), {
     what: 'the diagram and the chart drawn',
   });
 
   const look = () =>
     s.run(() => {
       const css = (selector, property) => {
-        const e = document.querySelector(selector);
+        const e = document.querySelector(selector) ?? shownDocument().querySelector(selector);
         return e ? getComputedStyle(e).getPropertyValue(property) : null;
       };
       return {
@@ -210,7 +210,7 @@ test('switching theme changes the palette and the code colours; screenshots of t
     topBar: 'rgb(16, 14, 22)',
   });
   const centred = await s.run(() =>
-    [...document.querySelectorAll('.mermaid-diagram, .vega-chart')].map((block) => {
+    [...shownDocument().querySelectorAll('.mermaid-diagram, .vega-chart')].map((block) => {
       const outer = block.getBoundingClientRect();
       const drawn = block.querySelector('svg').getBoundingClientRect();
       return Math.abs(drawn.left - outer.left - (outer.right - drawn.right)) < 2;
@@ -219,7 +219,7 @@ test('switching theme changes the palette and the code colours; screenshots of t
   assert.deepEqual(centred, [true, true]);
   // The footnotes' heading carries a class the utilities must not style: it shows like any h2.
   const footnotes = await s.run(() => {
-    const h = document.getElementById('footnote-label');
+    const h = shownDocument().getElementById('footnote-label');
     return { text: h.textContent, height: h.getBoundingClientRect().height, position: getComputedStyle(h).position };
   });
   assert.equal(footnotes.text, 'Footnotes');
@@ -244,8 +244,8 @@ test('switching theme changes the palette and the code colours; screenshots of t
   x('xdotool', 'key', '--clearmodifiers', 'ctrl+equal', 'ctrl+equal');
   const sizes = () =>
     s.run(() => ({
-      text: getComputedStyle(document.querySelector('.markdown-body p')).fontSize,
-      h1: getComputedStyle(document.querySelector('.markdown-body h1')).fontSize,
+      text: getComputedStyle(shownDocument().querySelector('.markdown-body p')).fontSize,
+      h1: getComputedStyle(shownDocument().querySelector('.markdown-body h1')).fontSize,
       tab: getComputedStyle(document.querySelector('.tab-scroll-hide [title] span')).fontSize,
     }));
   await waitFor(async () => (await sizes()).text === '20px', { what: 'the text at 20px' });
@@ -253,10 +253,10 @@ test('switching theme changes the palette and the code colours; screenshots of t
   x('xdotool', 'key', '--clearmodifiers', 'ctrl+0');
   await waitFor(async () => (await sizes()).text === '16px', { what: 'the text back at 16px' });
   // The chart is drawn again for the new theme; give it that before the picture.
-  await waitFor(() => s.run(() => !!document.querySelector('.vega-chart svg')), { what: 'the chart redrawn' });
+  await waitFor(() => s.run(() => !!shownDocument().querySelector('.vega-chart svg')), { what: 'the chart redrawn' });
   await screenshot(x, s, 'sample-light');
   for (const [name, selector] of [['callouts', '.callout'], ['diagrams', '.mermaid-diagram'], ['code', 'pre']]) {
-    await s.run((sel) => document.querySelector(sel).scrollIntoView({ block: 'start' }), selector);
+    await s.run((sel) => shownDocument().querySelector(sel).scrollIntoView({ block: 'start' }), selector);
     await screenshot(x, s, `sample-light-${name}`);
   }
 });
@@ -283,7 +283,8 @@ test('the print style hides the chrome and prints on the light palette, black on
   // is measured, and turned back afterwards.
   const measure = () =>
     s.run(() => {
-      const css = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+      const css = (selector, property) =>
+        getComputedStyle(document.querySelector(selector) ?? shownDocument().querySelector(selector))[property];
       return {
         topBar: css('.no-print', 'display'),
         sidebar: css('aside.no-print', 'display'),
@@ -305,7 +306,8 @@ test('the print style hides the chrome and prints on the light palette, black on
       const flips = { print: 'all', 'not print': 'not all' };
       const back = { all: 'print', 'not all': 'not print' };
       let count = 0;
-      for (const sheet of document.styleSheets) {
+      // The document's own tree adopts the documents' sheet, which has print rules of its own.
+      for (const sheet of [...document.styleSheets, ...shownDocument().adoptedStyleSheets]) {
         for (const rule of sheet.cssRules) {
           if (!(rule instanceof CSSMediaRule)) continue;
           const to = (onPaper ? flips : back)[rule.media.mediaText];

@@ -76,7 +76,7 @@ async function launchThenOpen(home, file) {
   await noteScriptsThatRun(s);
   const later = await runDirect([file], { home });
   assert.equal(later.code, 0, later.out);
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body')?.children.length > 0), {
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body')?.children.length > 0), {
     what: 'the document to show',
   });
   return s;
@@ -89,26 +89,26 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
 
   const drawn = () =>
     s.run(() => ({
-      svgs: document.querySelectorAll('.mermaid-diagram svg, .vega-chart svg').length,
-      errors: [...document.querySelectorAll('pre.mermaid-error, pre.vega-error')].map((e) => e.textContent.split('\n')[0]),
-      chartBackground: document.querySelector('.vega-chart svg')?.style.backgroundColor ?? null,
-      diagramId: document.querySelector('.mermaid-diagram svg')?.id ?? null,
-      diagramText: getComputedStyle(document.querySelector('.mermaid-diagram .nodeLabel, .mermaid-diagram text') ?? document.body).color,
+      svgs: shownDocument().querySelectorAll('.mermaid-diagram svg, .vega-chart svg').length,
+      errors: [...shownDocument().querySelectorAll('pre.mermaid-error, pre.vega-error')].map((e) => e.textContent.split('\n')[0]),
+      chartBackground: shownDocument().querySelector('.vega-chart svg')?.style.backgroundColor ?? null,
+      diagramId: shownDocument().querySelector('.mermaid-diagram svg')?.id ?? null,
+      diagramText: getComputedStyle(shownDocument().querySelector('.mermaid-diagram .nodeLabel, .mermaid-diagram text') ?? document.body).color,
     }));
   await waitFor(async () => (await drawn()).svgs === 2, { what: 'two drawings' });
   const dark = await drawn();
   assert.deepEqual(dark.errors, ['Mermaid render error:', 'Vega render error:']);
   assert.equal(dark.chartBackground, 'rgb(51, 51, 51)');
   // The chart's expressions are compiled at run time: all three bars pass the filter.
-  assert.equal(await s.run(() => document.querySelectorAll('.vega-chart .mark-rect path').length), 3);
-  assert.match(await s.run(() => document.querySelector('pre.vega-error').textContent), /\nInvalid JSON: /);
+  assert.equal(await s.run(() => shownDocument().querySelectorAll('.vega-chart .mark-rect path').length), 3);
+  assert.match(await s.run(() => shownDocument().querySelector('pre.vega-error').textContent), /\nInvalid JSON: /);
   assert.equal(await s.run(() => document.querySelectorAll('[id^="dmermaid-"]').length), 0);
   // Nothing Mermaid drew, the failed diagram's error drawing included, stays behind in its frame.
   assert.deepEqual(await mermaidFrame(s), { loaded: true, leftovers: 0 });
   // Mermaid's edge animations are the page sheet's own: a keyframes rule that came into the document
   // with a drawing would restyle all of it.
   const keyframes = await s.run(() =>
-    [...document.querySelectorAll('.markdown-body style')].filter((x) => x.textContent.includes('@keyframes')).length);
+    [...shownDocument().querySelectorAll('.markdown-body style')].filter((x) => x.textContent.includes('@keyframes')).length);
   assert.equal(keyframes, 0);
   const ran = await scriptsRun(s);
   assert.ok(ran.some((name) => name.startsWith('embed-')), `scripts run: ${ran}`);
@@ -147,10 +147,10 @@ test('the reader stays where they were when a document with diagrams reloads or 
     s.run(() => {
       const scroller = document.querySelector('.app-shell-scroll');
       return {
-        svgs: document.querySelectorAll('.mermaid-diagram svg').length,
-        pending: document.querySelectorAll('code.language-mermaid').length,
-        version: document.querySelector('.markdown-body p')?.textContent,
-        diagramId: document.querySelector('.mermaid-diagram svg')?.id ?? null,
+        svgs: shownDocument().querySelectorAll('.mermaid-diagram svg').length,
+        pending: shownDocument().querySelectorAll('code.language-mermaid').length,
+        version: shownDocument().querySelector('.markdown-body p')?.textContent,
+        diagramId: shownDocument().querySelector('.mermaid-diagram svg')?.id ?? null,
         scrollTop: Math.round(scroller.scrollTop),
         bottom: Math.round(scroller.scrollHeight - scroller.clientHeight),
       };
@@ -187,6 +187,7 @@ test('the reader stays where they were when a document with diagrams reloads or 
     };
     window.__sheetsObserver = new MutationObserver(window.__sheetsSeen);
     window.__sheetsObserver.observe(document, { childList: true, subtree: true });
+    window.__sheetsObserver.observe(shownDocument(), { childList: true, subtree: true });
   });
   await click(s, 'button[aria-haspopup="menu"]');
   await click(s, '[role="menu"] [role="menuitem"]:first-child');

@@ -21,20 +21,20 @@ test('find in document counts the matches and moves between them', async (t) => 
   const home = readerHome();
   const s = await launch({ args: [writeDocument(home, 'long.md', LONG)], home });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body h2') !== null), { what: 'the document' });
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body h2') !== null), { what: 'the document' });
 
   await press(s, [CONTROL, 'f']);
   await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box focus' });
   await press(s, 'Fox');
   const counter = () => s.run(() => document.querySelector('.search-bar span')?.textContent ?? null);
   await waitFor(async () => (await counter()) === '1/183', { what: 'the counter' });
-  assert.equal(await s.run(() => document.querySelectorAll('.markdown-body mark').length), 183);
+  assert.equal(await s.run(() => shownDocument().querySelectorAll('.markdown-body mark').length), 183);
 
   await press(s, [ENTER], [ENTER]);
   await waitFor(async () => (await counter()) === '3/183', { what: 'two moves forward' });
   await press(s, [SHIFT, ENTER]);
   await waitFor(async () => (await counter()) === '2/183', { what: 'one move back' });
-  const current = await s.run(() => getComputedStyle(document.querySelector('mark[data-search="2"]')).backgroundColor);
+  const current = await s.run(() => getComputedStyle(shownDocument().querySelector('mark[data-search="2"]')).backgroundColor);
   assert.equal(current, 'rgb(249, 115, 22)');
   await settledScreenshot(s, 'search-marks');
 
@@ -54,18 +54,18 @@ test('search keys leave the rest of the document in place: images keep their con
   const file = writeDocument(home, 'images.md', '# Images\n\nA fox and a dot: ![dot](dot.png)\n\nMore fox text.\n');
   const s = await launch({ args: [file], home });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body img')?.getAttribute('src').startsWith('asset:')),
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body img')?.getAttribute('src').startsWith('asset:')),
     { what: 'the converted image' });
   await s.run(() => {
     window.__changes = [];
-    const image = document.querySelector('.markdown-body img');
+    const image = shownDocument().querySelector('.markdown-body img');
     image.dataset.seen = 'before';
     new MutationObserver((records) => {
       for (const r of records) {
         if (r.type === 'attributes') window.__changes.push(`${r.target.localName} ${r.attributeName}`);
         for (const n of r.removedNodes) if (n.nodeType === 1 && n.localName !== 'mark') window.__changes.push(`removed ${n.localName}`);
       }
-    }).observe(document.querySelector('.markdown-body'), { subtree: true, childList: true, attributes: true, attributeFilter: ['src'] });
+    }).observe(shownDocument().querySelector('.markdown-body'), { subtree: true, childList: true, attributes: true, attributeFilter: ['src'] });
   });
 
   await press(s, [CONTROL, 'f']);
@@ -77,8 +77,8 @@ test('search keys leave the rest of the document in place: images keep their con
   await waitFor(async () => (await counter()) === '2/2', { what: 'the next match' });
   assert.deepEqual(await s.run(() => ({
     changes: window.__changes,
-    same: document.querySelector('.markdown-body img').dataset.seen,
-    src: document.querySelector('.markdown-body img').getAttribute('src').startsWith('asset:'),
+    same: shownDocument().querySelector('.markdown-body img').dataset.seen,
+    src: shownDocument().querySelector('.markdown-body img').getAttribute('src').startsWith('asset:'),
   })), { changes: [], same: 'before', src: true });
 });
 
@@ -86,13 +86,12 @@ test('right click offers the menu and "Copy" puts the plain text on the clipboar
   const home = readerHome();
   const s = await launch({ args: [writeDocument(home, 'copy.md', '# Copy\n\nSome **bold** words here.\n')], home });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body p') !== null), { what: 'the document' });
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body p') !== null), { what: 'the document' });
 
   await s.run(() => {
-    const range = document.createRange();
-    range.selectNodeContents(document.querySelector('.markdown-body p'));
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
+    // A range added to the window's selection cannot name nodes in the document's own tree.
+    const paragraph = shownDocument().querySelector('.markdown-body p');
+    getSelection().setBaseAndExtent(paragraph, 0, paragraph, paragraph.childNodes.length);
   });
   await rightClick(s, '.markdown-body p', { x: 5 });
   const items = await waitFor(
@@ -117,13 +116,13 @@ test('the outline highlights the heading at the top while scrolling', async (t) 
   const home = readerHome();
   const s = await launch({ args: [writeDocument(home, 'outline.md', LONG)], home });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 6), { what: 'the document' });
+  await waitFor(() => s.run(() => shownDocument().querySelectorAll('.markdown-body h2').length === 6), { what: 'the document' });
   const active = () => s.run(() => document.querySelector('aside [aria-current="location"]')?.textContent ?? null);
 
   for (const section of [4, 2]) {
     await s.run((n) => {
-      const heading = document.getElementById(`section-${n}`);
-      const scroller = heading.closest('.overflow-y-auto');
+      const heading = shownDocument().getElementById(`section-${n}`);
+      const scroller = heading.getRootNode().host.closest('.overflow-y-auto');
       scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 10;
     }, section);
     await waitFor(async () => (await active()) === `Section ${section}`, { what: `Section ${section} highlighted` });
@@ -136,12 +135,12 @@ test('a tab shown again is the document it was, and the outline follows it while
   const second = writeDocument(home, 'second.md', `${LONG}\n\nThe second copy.\n`);
   const s = await launch({ args: [first], home });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelectorAll('.markdown-body h2').length === 6), { what: 'the first document' });
+  await waitFor(() => s.run(() => shownDocument().querySelectorAll('.markdown-body h2').length === 6), { what: 'the first document' });
   await s.run(() => {
-    window.firstParagraph = document.querySelector('.markdown-body p');
+    window.firstParagraph = shownDocument().querySelector('.markdown-body p');
     window.firstEntry = document.querySelector('aside nav a');
   });
-  const shows = (text) => s.run((t) => document.querySelector('.markdown-body')?.textContent.includes(t) ?? false, text);
+  const shows = (text) => s.run((t) => shownDocument().querySelector('.markdown-body')?.textContent.includes(t) ?? false, text);
 
   const opened = await runDirect([second], { home });
   assert.equal(opened.code, 0, opened.out);
@@ -150,10 +149,10 @@ test('a tab shown again is the document it was, and the outline follows it while
   await waitFor(async () => !(await shows('The second copy.')), { what: 'the first document again' });
 
   const documents = await s.run(() => ({
-    sameParagraph: window.firstParagraph === document.querySelector('.markdown-body p'),
-    heights: [...document.querySelectorAll('.document-body')].map((element) => ({
-      shown: element.classList.contains('markdown-body'),
-      drawn: element.parentElement.getBoundingClientRect().height > 0,
+    sameParagraph: window.firstParagraph === shownDocument().querySelector('.markdown-body p'),
+    heights: [...document.querySelectorAll('.document-holder')].map((host) => ({
+      shown: host.shadowRoot.querySelector('.document-body').classList.contains('markdown-body'),
+      drawn: host.getBoundingClientRect().height > 0,
     })),
     outlines: [...document.querySelectorAll('aside nav')].map((nav) => ({
       hasFirstEntry: nav.contains(window.firstEntry),
@@ -168,8 +167,8 @@ test('a tab shown again is the document it was, and the outline follows it while
 
   const active = () => s.run(() => document.querySelector('aside [aria-current="location"]')?.textContent ?? null);
   await s.run(() => {
-    const heading = document.querySelector('.markdown-body #section-4');
-    const scroller = heading.closest('.overflow-y-auto');
+    const heading = shownDocument().querySelector('.markdown-body #section-4');
+    const scroller = heading.getRootNode().host.closest('.overflow-y-auto');
     scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 10;
   });
   await waitFor(async () => (await active()) === 'Section 4', { what: "the shown tab's Section 4 highlighted" });

@@ -23,11 +23,11 @@ const longText = (version) =>
 const state = (s) =>
   s.run(() => {
     const scroller = document.querySelector('.app-shell-scroll');
-    const headings = [...document.querySelectorAll('.markdown-body h2')];
+    const headings = [...shownDocument().querySelectorAll('.markdown-body h2')];
     const top = scroller.getBoundingClientRect().top;
-    const mark = document.querySelector('.markdown-body mark[data-search="1"]');
+    const mark = shownDocument().querySelector('.markdown-body mark[data-search="1"]');
     return {
-      version: document.querySelector('.markdown-body p')?.textContent ?? null,
+      version: shownDocument().querySelector('.markdown-body p')?.textContent ?? null,
       headings: headings.length,
       atTop: headings.find((h) => h.getBoundingClientRect().bottom > top)?.textContent ?? null,
       scrollTop: Math.round(scroller.scrollTop),
@@ -44,7 +44,7 @@ test('a reloaded long document comes back where the reader was', async (t) => {
   await waitFor(async () => (await state(s)).headings === SECTIONS, { what: 'the whole document', timeout: 60000 });
   await s.run(() => {
     const scroller = document.querySelector('.app-shell-scroll');
-    const heading = [...document.querySelectorAll('.markdown-body h2')].find((h) => h.textContent === 'Section 400');
+    const heading = [...shownDocument().querySelectorAll('.markdown-body h2')].find((h) => h.textContent === 'Section 400');
     scroller.scrollTop += heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
   });
   const before = await state(s);
@@ -89,7 +89,7 @@ function watchFirstFrame(s, counter, letter) {
   return s.run(
     (wanted, source) => {
       const scroller = document.querySelector('.app-shell-scroll');
-      const body = document.querySelector('.markdown-body');
+      const body = shownDocument().querySelector('.markdown-body');
       const pattern = new RegExp(source, 'g');
       window.__firstSeen = () => {
         const top = scroller.getBoundingClientRect().top;
@@ -123,14 +123,14 @@ test('a one-letter search over a long document marks the screen in its first fra
   const s = await launch({ args: [writeDocument(home, 'long.md', `Every line below.\n\n${longText(1)}`)], home });
   t.after(() => s.close());
   await waitFor(async () => (await state(s)).headings === SECTIONS, { what: 'the whole document', timeout: 60000 });
-  const count = (pattern) => s.run((source) => (document.querySelector('.markdown-body').textContent.match(new RegExp(source, 'g')) ?? []).length, pattern);
+  const count = (pattern) => s.run((source) => (shownDocument().querySelector('.markdown-body').textContent.match(new RegExp(source, 'g')) ?? []).length, pattern);
   const lower = await count('e');
   await press(s, [CONTROL, 'f']);
   await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box' });
   await s.run(() => document.querySelector('.search-bar button[title="Match Case"]').click());
   const before = await s.run(() => {
     const scroller = document.querySelector('.app-shell-scroll');
-    const first = document.querySelector('.markdown-body').firstElementChild;
+    const first = shownDocument().querySelector('.markdown-body').firstElementChild;
     return { text: first.textContent, top: Math.round(first.getBoundingClientRect().top - scroller.getBoundingClientRect().top) };
   });
 
@@ -139,7 +139,7 @@ test('a one-letter search over a long document marks the screen in its first fra
     waitFor(
       () =>
         s.run((wanted) => {
-          const marks = document.querySelectorAll('.markdown-body mark[data-search]');
+          const marks = shownDocument().querySelectorAll('.markdown-body mark[data-search]');
           return marks.length === wanted && [...marks].every((m, i) => m.dataset.search === String(i + 1));
         }, n),
       { what: `${n} marks`, timeout: 60000 },
@@ -251,13 +251,13 @@ test('a long document parsed as it goes in holds the nodes one parse of its HTML
   const home = readerHome();
   const s = await launch({ args: [writeDocument(home, 'tricky.md', text)], home });
   t.after(() => s.close());
-  await waitFor(() => s.run((parts) => document.querySelectorAll('.markdown-body h2').length === parts, PARTS), {
+  await waitFor(() => s.run((parts) => shownDocument().querySelectorAll('.markdown-body h2').length === parts, PARTS), {
     what: 'the whole document', timeout: 60000,
   });
   const compared = await s.run((expected) => {
     const holder = document.implementation.createHTMLDocument('').createElement('div');
     holder.innerHTML = expected;
-    const shown = document.querySelector('.markdown-body');
+    const shown = shownDocument().querySelector('.markdown-body');
     const first = [...holder.childNodes].findIndex((node, i) => !node.isEqualNode(shown.childNodes[i]));
     return { same: shown.innerHTML === holder.innerHTML, first, nodes: shown.childNodes.length === holder.childNodes.length };
   }, html);

@@ -16,7 +16,7 @@ test('"Save as Markdown..." writes the document through the save dialog and name
   const text = '# Notes\n\nKept as written.\n';
   const s = await launch({ args: [writeDocument(home, 'notes.md', text)], home, env: display.env });
   t.after(() => s.close());
-  await waitFor(() => s.run(() => document.querySelector('.markdown-body p') !== null), { what: 'the document' });
+  await waitFor(() => s.run(() => shownDocument().querySelector('.markdown-body p') !== null), { what: 'the document' });
 
   await rightClick(s, '.markdown-body h1');
   await click(s, '[role="menu"] [role="menuitem"]:nth-of-type(2)');

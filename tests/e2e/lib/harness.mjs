@@ -90,6 +90,13 @@ export function baseEnv(extra = {}) {
 // instead of holding the run.
 const REQUEST_DEADLINE_MS = 90000;
 
+/**
+ * Each document stands in a tree of its own (a shadow root), which the page's selectors do not
+ * reach: shownDocument() is the shown document's tree, or an empty fragment while none is shown.
+ */
+export const SHOWN_DOCUMENT = `const shownDocument = () =>
+  document.querySelector('.document-holder:not(.kept-document)')?.shadowRoot ?? document.createDocumentFragment();`;
+
 class Session {
   constructor(base, id, driver, home) {
     this.base = base;
@@ -112,9 +119,11 @@ class Session {
     return json.value;
   }
 
-  // Runs fn(...args) in the page; fn may be async (its promise is awaited in the page).
+  // Runs fn(...args) in the page; fn may be async (its promise is awaited in the page). fn can
+  // call shownDocument(): the shown document's own tree (see SHOWN_DOCUMENT).
   async run(fn, ...args) {
-    const script = `const done = arguments[arguments.length - 1];
+    const script = `${SHOWN_DOCUMENT}
+      const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${fn.toString()})(...Array.from(arguments).slice(0, -1)))
         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error instanceof Error ? error.message : error) }));`;
     const out = await this.request('POST', '/execute/async', { script, args });

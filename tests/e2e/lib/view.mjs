@@ -3,15 +3,21 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { artifacts, launch, makeHome } from './harness.mjs';
+import { artifacts, launch, makeHome, SHOWN_DOCUMENT } from './harness.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 export const CONTROL = '\uE009';
 export const SHIFT = '\uE008';
 export const ENTER = '\uE007';
 
+// The first element `css` names in the page, or else in the shown document's own tree, which the
+// driver's own lookup does not reach.
 export async function find(s, css) {
-  const found = await s.request('POST', '/element', { using: 'css selector', value: css });
+  const script = `${SHOWN_DOCUMENT}
+    const found = document.querySelector(arguments[0]) ?? shownDocument().querySelector(arguments[0]);
+    if (!found) throw new Error('no element matches ' + arguments[0]);
+    return found;`;
+  const found = await s.request('POST', '/execute/sync', { script, args: [css] });
   return found[ELEMENT];
 }
 

@@ -4,6 +4,7 @@ import { deferred, installFakeNative } from '../app/testing/fakeNative';
 import type { FakeNative, NativeHandler } from '../app/testing/fakeNative';
 import { RECYCLE_AFTER_IDLE_MS } from '../markdown/backgroundRenderer';
 import { InPageWorker } from '../markdown/testing/inPageWorker';
+import { shownDocument } from '../view/testing/panes';
 
 // Each test starts a fresh page, so the first one pays for loading the whole page's modules.
 vi.setConfig({ testTimeout: 30_000 });
@@ -100,7 +101,7 @@ describe('start-up', () => {
     expect(native.commands().filter((c) => c === 'get_initial_file')).toHaveLength(2);
     expect(state().tabs).toHaveLength(1);
     expect(state().recentFiles).toEqual(['/d/a.md', '/d/b.md', '/d/old.md']);
-    await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
+    await waitFor(() => expect(shownDocument()?.querySelector('h1')?.textContent).toBe('A'));
     expect(screen.queryByText('A quiet place to read Markdown.')).toBeNull();
   });
 
@@ -125,7 +126,7 @@ describe('start-up', () => {
     await waitFor(() => expect(native.commands()).toContain('get_initial_file'));
     expect(state().tabs).toEqual([]);
     expect(screen.getByText('A quiet place to read Markdown.')).toBeTruthy();
-    expect(document.querySelector('.markdown-body')).toBeNull();
+    expect(shownDocument()).toBeNull();
   });
 });
 

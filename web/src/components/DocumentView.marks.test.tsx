@@ -7,13 +7,14 @@ import { applySearchMarks } from '../view/searchMarks';
 import { stackedGeometry } from '../view/testing/stackedGeometry';
 import { DocumentView } from './DocumentView';
 import { openDocument } from './testing/fakeInvoke';
+import { shownDocument } from '../view/testing/panes';
 
 // jsdom lays nothing out: the document is laid out as a stack of nodes under a 400 px view.
 vi.mock('../view/slicedMarks', async (importOriginal) => {
   const original = await importOriginal<typeof import('../view/slicedMarks')>();
   return {
     ...original,
-    scrollerGeometry: (scroller: Element) => stackedGeometry(scroller.querySelector('.markdown-body')!, 400).geometry,
+    scrollerGeometry: (scroller: Element) => stackedGeometry(shownDocument(scroller)!, 400).geometry,
   };
 });
 
@@ -41,7 +42,7 @@ function showView() {
       <DocumentView loadFile={() => {}} />
     </div>,
   );
-  return view.container.querySelector('.markdown-body')!;
+  return shownDocument(view.container)!;
 }
 
 const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));

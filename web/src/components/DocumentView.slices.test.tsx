@@ -8,6 +8,7 @@ import { useAppStore } from '../state';
 import { SLICED_FROM_LENGTH } from '../view/slicedInsertion';
 import { DocumentView } from './DocumentView';
 import { openDocument } from './testing/fakeInvoke';
+import { documentElements, shownDocument } from '../view/testing/panes';
 
 const seen = vi.hoisted(() => ({ log: [] as string[] }));
 
@@ -58,7 +59,7 @@ vi.setConfig({ testTimeout: 30_000 });
 
 function showLong() {
   const view = render(<DocumentView loadFile={() => {}} />);
-  const shown = () => view.container.querySelector('.markdown-body')!;
+  const shown = () => shownDocument(view.container)!;
   act(() => void store().addTab('/long.md', 'long'));
   seen.log = [];
   return { view, shown, long: store().activeTabId! };
@@ -110,7 +111,7 @@ it('stops the slices of a tab left midway, and goes on from there when it is sho
   const leadingParagraph = shown().querySelector('p')!;
   act(() => store().setActiveTab(first));
   expect(contentOf(shown())).toBe('short 1p 0m');
-  const leftMidway = view.container.querySelector('.document-body:not(.markdown-body)')!;
+  const leftMidway = documentElements(view.container).find((element) => !element.classList.contains('markdown-body'))!;
   const leading = leftMidway.querySelectorAll('p').length;
   await new Promise((resolve) => setTimeout(resolve, 200));
   expect(leftMidway.querySelectorAll('p')).toHaveLength(leading);

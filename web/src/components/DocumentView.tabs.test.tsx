@@ -4,6 +4,8 @@ import { useAppStore } from '../state';
 import { DocumentView } from './DocumentView';
 import { Outline } from './Outline';
 import { installFakeInvoke, openDocument, type FakeInvoke } from './testing/fakeInvoke';
+import { documentElements, paneHost, shownDocument } from '../view/testing/panes';
+import { dropRenderFailure, setRenderFailure } from '../markdown/renderFailures';
 
 const store = () => useAppStore.getState();
 let native: FakeInvoke;
@@ -40,8 +42,8 @@ function showTwoTabs(a: string, b: string) {
   act(() => void store().addTab('/b.md', 'b'));
   act(() => store().updateActiveTab({ renderedHTML: b }));
   const second = store().activeTabId!;
-  const shown = () => view.container.querySelectorAll('.markdown-body');
-  const documents = () => view.container.querySelectorAll('.document-body');
+  const shown = () => documentElements(view.container).filter((element) => element.classList.contains('markdown-body'));
+  const documents = () => documentElements(view.container);
   return { first, second, shown, documents, view };
 }
 
@@ -55,10 +57,10 @@ it('shows a tab again with the nodes it had, and marks only the shown tab as the
   expect(shown()).toHaveLength(1);
   expect(shown()[0].querySelector('p')).toBe(firstParagraph);
   const kept = [...documents()].filter((element) => !element.classList.contains('markdown-body'));
-  expect(kept.map((element) => [element.textContent, element.parentElement!.getAttribute('aria-hidden')])).toEqual([
+  expect(kept.map((element) => [element.textContent, paneHost(element).getAttribute('aria-hidden')])).toEqual([
     ['second', 'true'],
   ]);
-  expect(shown()[0].parentElement!.getAttribute('aria-hidden')).toBeNull();
+  expect(paneHost(shown()[0]).getAttribute('aria-hidden')).toBeNull();
 });
 
 it.each([
@@ -107,4 +109,39 @@ it("goes to the shown tab's heading where the same id stands in a hidden tab", (
   act(() => store().updateActiveTab({ headings: [{ level: 1, text: 'Intro again', id: 'intro' }] }));
   fireEvent.click(screen.getByText('Intro again'));
   expect(scrolledTo.map((element) => element.textContent)).toEqual(['second', 'first']);
+});
+
+it('shows a failed render as its message over the plain text, and the document once it renders', () => {
+  const failing = '# Title\n\n$$\\sqrt{\n';
+  const tab = openDocument('/broken.md', '', failing);
+  const view = render(<DocumentView loadFile={() => {}} />);
+  act(() => setRenderFailure(tab, { text: failing, message: 'Failed to process markdown: Maximum call stack size exceeded.' }));
+  const failure = shownDocument(view.container)!;
+  expect(failure.querySelector('[role="alert"] p')!.textContent).toBe(
+    'Failed to process markdown: Maximum call stack size exceeded.',
+  );
+  // As written: nothing in the text is taken for markup.
+  expect(failure.querySelector('[role="alert"] pre')!.textContent).toBe(failing);
+  act(() => {
+    store().updateActiveTab({ rawMarkdown: '# Fixed', renderedHTML: '<h1>Fixed</h1>' });
+  });
+  expect(shownDocument(view.container)!.innerHTML).toBe('<h1>Fixed</h1>');
+  dropRenderFailure(tab);
+});
+
+it('keeps at most a few tabs laid out, and lays out a let-go tab again from its HTML when shown', () => {
+  const tabs = [openDocument('/0.md', '<p>zero</p>')];
+  const view = render(<DocumentView loadFile={() => {}} />);
+  for (let i = 1; i < 8; i += 1) {
+    act(() => {
+      tabs.push(store().addTab(`/${i}.md`, `# ${i}`));
+      store().updateActiveTab({ renderedHTML: `<p>number ${i}</p>` });
+    });
+  }
+  const laidOut = documentElements(view.container).length;
+  expect(laidOut).toBeLessThan(tabs.length);
+  expect(shownDocument(view.container)!.textContent).toBe('number 7');
+  act(() => store().setActiveTab(tabs[0]));
+  expect(shownDocument(view.container)!.textContent).toBe('zero');
+  expect(documentElements(view.container)).toHaveLength(laidOut);
 });

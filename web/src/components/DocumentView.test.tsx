@@ -6,6 +6,8 @@ import { DocumentView } from './DocumentView';
 import { SearchBar } from './SearchBar';
 import { showToast } from './Toast';
 import { deferred, installFakeInvoke, openDocument, type FakeInvoke } from './testing/fakeInvoke';
+import { shownDocument } from '../view/testing/panes';
+import { installFakeSelection } from '../view/testing/fakeSelection';
 
 const store = () => useAppStore.getState();
 
@@ -27,7 +29,7 @@ beforeEach(() => {
   };
   writeText.mockReset().mockResolvedValue(undefined);
   Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
-  window.getSelection()?.removeAllRanges();
+  installFakeSelection();
 });
 
 afterEach(() => {
@@ -47,9 +49,9 @@ function showView(html: string, path = 'C:\\docs\\notes.md') {
       <DocumentView loadFile={loadFile} />
     </>,
   );
-  const documentElement = view.container.querySelector<HTMLElement>('.markdown-body')!;
-  // Each tab's document stands in a holder of its own inside the view's container.
-  const container = documentElement.parentElement!.parentElement!;
+  const documentElement = shownDocument(view.container)!;
+  // Each tab's document stands in a pane of its own inside the view's container.
+  const container = (documentElement.getRootNode() as ShadowRoot).host.parentElement!;
   return { view, documentElement, container, loadFile };
 }
 
@@ -236,7 +238,7 @@ describe('pinned selection and context menu', () => {
     expect(screen.getByRole('menu')).toBeTruthy();
     expect(pinBoxes(container)).toHaveLength(1);
 
-    fireEvent.scroll(document.body.querySelector('.markdown-body')!);
+    fireEvent.scroll(shownDocument()!);
     expect(screen.queryByRole('menu')).toBeNull();
 
     fireEvent.contextMenu(container, { clientX: 20, clientY: 15 });
@@ -329,7 +331,8 @@ describe('menu actions', () => {
 describe('copy command', () => {
   function copyEvent(target: Element, withClipboardData = true) {
     const data = new Map<string, string>();
-    const event = new Event('copy', { bubbles: true, cancelable: true }) as ClipboardEvent;
+    // The engine's copy event crosses the document's tree to the page, as a composed event does.
+    const event = new Event('copy', { bubbles: true, cancelable: true, composed: true }) as ClipboardEvent;
     if (withClipboardData) {
       Object.defineProperty(event, 'clipboardData', { value: { setData: (type: string, text: string) => data.set(type, text) } });
     }

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { useAppStore } from '../state';
 import { DocumentView } from './DocumentView';
 import { openDocument } from './testing/fakeInvoke';
+import { shownDocument } from '../view/testing/panes';
 
 const seen = vi.hoisted(() => ({ log: [] as string[], starts: 0, stops: 0, redraws: [] as string[] }));
 
@@ -39,7 +40,7 @@ afterEach(cleanup);
 
 it('re-runs the handlers after each replacement of the content and each change of theme or file', () => {
   const view = render(<DocumentView loadFile={() => {}} />);
-  const documentElement = () => view.container.querySelector('.markdown-body')!;
+  const documentElement = () => shownDocument(view.container)!;
   expect(seen.log).toEqual(['references 0', 'images /a.md', 'diagrams dark 0']);
 
   seen.log = [];
@@ -71,7 +72,7 @@ it('replaces the content once per key where the marks cannot go in place', () =>
   seen.log = [];
   act(() => store().setSearchQuery('word'));
   expect(seen.log).toEqual(['references 1', 'images /a.md', 'diagrams dark 1']);
-  expect(view.container.querySelector('textarea')!.textContent).toContain('<mark data-search="2"');
+  expect(shownDocument(view.container)!.querySelector('textarea')!.textContent).toContain('<mark data-search="2"');
   expect(store().currentMatch).toBe(1);
   view.unmount();
 });

@@ -1,23 +1,28 @@
 // The shown document: its HTML with the search marks, the pinned selection, the context menu,
-// the status message, and the copy and undo keys. Links, file references, images and diagrams
-// inside the document element are handled by their own modules, run again after every
-// replacement of the content and each time another tab's document is shown.
+// the status message, and the copy and undo keys. Each tab's document stands in a pane of its own
+// (view/documentPane.ts), which owns what goes into it; this component says which pane is shown,
+// with what, and runs the passes that follow new content: links, file references, images and
+// diagrams inside the document element, each run again after every replacement of the content.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { refreshDiagrams } from '../diagrams';
-import { applyConvertedSources, convertImageSources, handleDocumentClick, markFileReferences } from '../links';
+import { convertImageSources, handleDocumentClick } from '../links';
 import { useLeadingPart } from '../markdown/leadingParts';
+import { useRenderFailure } from '../markdown/renderFailures';
 import { useAppStore } from '../state';
-import { notifyDocumentContentReplaced, parseDocumentContent } from '../view/documentContent';
-import { KeptDocuments, type KeptDocument } from '../view/keptDocuments';
-import { takeOffShownLead, trimTrailingBlank } from '../view/leadingContent';
 import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
+import type { DocumentPane } from '../view/documentPane';
+import { DocumentPanes } from '../view/documentPanes';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
-import { parseInPage, removePageDirectives } from '../view/pageDirectives';
 import { applySearchMarks, matchUpdates } from '../view/searchMarks';
-import { insertInSlices, SLICED_FROM_LENGTH, type PendingNodes } from '../view/slicedInsertion';
-import { canStream, streamContent } from '../view/streamedContent';
 import { scrollerGeometry, showMarks, type MarksInProgress } from '../view/slicedMarks';
-import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, type CapturedSelection } from '../view/selection';
+import {
+  captureSelection,
+  chooseMenuText,
+  hitsRects,
+  isEditableTarget,
+  selectedRange,
+  type CapturedSelection,
+} from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
 import { Toast, useToast } from './Toast';
@@ -26,88 +31,43 @@ export interface DocumentViewProps {
   loadFile: (path: string) => unknown;
 }
 
-/** Readies parsed content to go in: images already converted keep their addresses. */
-function prepareParsed(content: DocumentFragment, currentFile: string | null): void {
-  removePageDirectives(content);
-  applyConvertedSources(content, currentFile);
-}
-
-/** The content `html` gives, ready to go in. */
-function prepareContent(html: string, currentFile: string | null): DocumentFragment {
-  const fragment = parseDocumentContent(html) ?? parseInPage(html);
-  prepareParsed(fragment, currentFile);
-  return fragment;
-}
-
-/** The content of a long `html`, to go in by slices: parsed as they are taken where that parses the same. */
-function contentToSlice(html: string, currentFile: string | null): DocumentFragment | PendingNodes {
-  if (!canStream(html)) return prepareContent(html, currentFile);
-  return streamContent(html, (batch) => prepareParsed(batch, currentFile));
-}
-
-/** What follows the content of `html` once all of it is in the element. */
-function contentInPlace(kept: KeptDocument, html: string): void {
-  kept.shownHTML = html;
-  kept.diagramsTheme = null;
-  markFileReferences(kept.element);
-  notifyDocumentContentReplaced();
-}
-
-/** Fills a tab's document element with `html`. */
-function replaceContent(kept: KeptDocument, html: string, currentFile: string | null): void {
-  kept.element.replaceChildren(prepareContent(html, currentFile));
-  contentInPlace(kept, html);
-}
-
-/** Marks a tab's document element as holding no finished content, before part of some goes in. */
-function forgetContent(kept: KeptDocument): void {
-  kept.html = null;
-  kept.marks = null;
-  kept.shownHTML = '';
-  kept.diagramsTheme = null;
-}
-
-/** Fills a tab's document element with a leading part of its document, alone, to be followed by the whole. */
-function showLeading(kept: KeptDocument, html: string, currentFile: string | null): void {
-  const fragment = prepareContent(html, currentFile);
-  trimTrailingBlank(fragment);
-  kept.element.replaceChildren(fragment);
-  forgetContent(kept);
-  kept.unfinished = null;
-  kept.leading = html;
-  notifyDocumentContentReplaced();
-}
-
 /** The live selection's text for the copy command; null when it lies outside the document. */
 function liveSelectionText(documentElement: Element): string | null {
   const selection = window.getSelection();
-  if (!selection || selection.rangeCount === 0 || selection.isCollapsed) return '';
-  if (!documentElement.contains(selection.getRangeAt(0).commonAncestorContainer)) return null;
-  return selection.toString();
+  const range = selection && selectedRange(selection, documentElement);
+  if (!range) return '';
+  if (!documentElement.contains(range.commonAncestorContainer)) return null;
+  return selection!.toString();
 }
 
 export function DocumentView({ loadFile }: DocumentViewProps) {
   const afterFonts = useDocumentAfterMathFonts(
     useAppStore((s) => s.renderedHTML),
     useAppStore((s) => s.currentFile),
-    ({ html, file }) => documents.current?.holds(file, html) ?? false,
+    useAppStore((s) => s.activeTabId),
+    ({ html, tabId }) => (tabId !== null && panes.current?.get(tabId)?.holds(html)) ?? false,
   );
   const renderedHTML = afterFonts.html;
   const currentFile = afterFonts.file;
+  const tabId = afterFonts.tabId;
   // While a long document is processed for the first time, its leading part (leadingParts.ts).
-  const leadingPart = useLeadingPart(useAppStore((s) => s.activeTabId));
+  const leadingPart = useLeadingPart(tabId);
   const leadingHTML = leadingPart !== null && leadingPart.path === currentFile ? leadingPart.html : null;
+  // A render that failed shows its failure and the text in place of the document.
+  const failure = useRenderFailure(tabId);
+  const rawMarkdown = useAppStore((s) => s.rawMarkdown);
+  const failed = failure !== null && failure.text === rawMarkdown ? failure : null;
   const searchQuery = useAppStore((s) => s.searchQuery);
   const searchCaseSensitive = useAppStore((s) => s.searchCaseSensitive);
   const currentMatch = useAppStore((s) => s.currentMatch);
   const theme = useAppStore((s) => s.theme);
 
-  const openFiles = useAppStore((s) => s.tabs.map((tab) => tab.path).join('\u0000'));
+  const openTabs = useAppStore((s) => s.tabs.map((tab) => tab.id).join('\u0000'));
 
   const containerRef = useRef<HTMLDivElement>(null);
-  // Each open file keeps its document element (keptDocuments.ts); `shown` is the one on screen.
-  const documents = useRef<KeptDocuments | null>(null);
-  const shown = useRef<KeptDocument | null>(null);
+  // Each open tab has its pane (documentPanes.ts); `shown` is the one on screen.
+  const panes = useRef<DocumentPanes | null>(null);
+  const shown = useRef<DocumentPane | null>(null);
   const shownElement = () => shown.current?.element ?? null;
   // Set when a kept document was shown again as it was, so that the jump to the current match
   // is made as after new content.
@@ -134,113 +94,72 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   // replaced: null after a change of file (nothing to return to), undefined when not replaced.
   const keptScroll = useRef<number | null | undefined>(undefined);
   const scrollPosition = () => containerRef.current!.parentElement?.scrollTop ?? 0;
-  // A long document goes in over several frames (slicedInsertion.ts). Until its last slice is in,
+  // A long document goes in over several frames (documentPane.ts). Until its last slice is in,
   // the passes that follow new content (references, marks, images, diagrams, the scroll position)
   // wait, so that they run once, on all of it; `fills` counts the fills that ended so that they run then.
   const [fills, setFills] = useState(0);
-  const fillingShown = () => shown.current != null && (shown.current.unfinished !== null || shown.current.leading !== null);
-  const pauseFilling = () => shown.current?.unfinished?.slices.pause();
+  // The passes wait too while the pane shows a failure: there is no document to follow.
+  const waiting = () => shown.current === null || shown.current.filling || shown.current.state === 'failed';
 
   useLayoutEffect(
     () => () => {
-      pauseFilling();
-      documents.current?.clear();
-      documents.current = null;
+      panes.current?.clear();
+      panes.current = null;
     },
     [],
   );
 
-  // After the shown file changes too: the file of a closed tab can still be on screen while the
-  // next tab's document waits for its fonts.
+  // After the shown tab changes too: a closed tab can still be on screen while the next tab's
+  // document waits for its fonts.
   useEffect(() => {
-    documents.current?.keepOnly(new Set(openFiles.split('\u0000')));
-  }, [openFiles, currentFile]);
+    panes.current?.keepOnly(new Set(openTabs.split('\u0000')));
+  }, [openTabs, tabId]);
 
   // The content is replaced before anything paints, so the handlers below always meet it.
   useLayoutEffect(() => {
-    documents.current ??= new KeptDocuments(containerRef.current!);
-    // A newer text or another tab: the fill still going in waits; its document, holding a leading
-    // part, goes on from there when it is shown again with the same text.
-    pauseFilling();
-    const kept = documents.current.show(currentFile);
-    shown.current = kept;
+    panes.current ??= new DocumentPanes(containerRef.current!);
+    // Without tabs the view shows one pane of its own.
+    const pane = panes.current.show(tabId ?? '');
+    pane.setTheme(theme);
+    shown.current = pane;
     keptScroll.current = currentFile === shownFile.current ? scrollPosition() : null;
     shownFile.current = currentFile;
-    if (renderedHTML === '' && (leadingHTML ?? kept.leading) !== null) {
+    if (failed) {
+      pane.setFailure(failed.message, failed.text);
+      return;
+    }
+    if (renderedHTML === '' && (leadingHTML !== null || pane.leading)) {
       // A leading part stays until the whole comes (or, with math, until its fonts are in).
-      if (leadingHTML !== null && leadingHTML !== kept.leading) showLeading(kept, leadingHTML, currentFile);
+      if (leadingHTML !== null) pane.setLead(leadingHTML, currentFile);
       return;
     }
-    if (kept.html === renderedHTML) {
-      // Its references, images and marks are still in place; only the followers need to know.
-      reshown.current = true;
-      notifyDocumentContentReplaced();
-      return;
-    }
-    if (kept.unfinished?.html === renderedHTML) {
-      kept.unfinished.slices.resume();
-      return;
-    }
-    kept.unfinished = null;
-    const html = renderedHTML;
-    const filled = () => {
-      kept.html = html;
-      kept.marks = new DocumentMarks(kept.element, html);
-    };
-    // Short content goes in at once; long content by slices.
-    const atOnce = html.length < SLICED_FROM_LENGTH ? prepareContent(html, currentFile) : null;
-    const content = atOnce ?? contentToSlice(html, currentFile);
-    // The leading part shown stays where the whole begins with it, and the rest goes in after it.
-    // Kept or not, it stays on screen through the frame that brings the whole's outline.
-    const later = kept.leading !== null;
-    const keep = later && takeOffShownLead(kept.element, content);
-    kept.leading = null;
-    if (atOnce) {
-      if (keep) kept.element.append(atOnce);
-      else kept.element.replaceChildren(atOnce);
-      contentInPlace(kept, html);
-      filled();
-      return;
-    }
-    forgetContent(kept);
     const scroller = containerRef.current!.parentElement;
-    const returnTo = keptScroll.current;
-    const slices = insertInSlices(kept.element, content, {
-      keep,
-      later,
-      // A reloaded document goes in at once down to where the reader was, so the view never
-      // shows its top on the way back there.
-      coversFirstScreen: () => !scroller || scroller.scrollHeight >= (returnTo ?? 0) + scroller.clientHeight,
-      done: () => {
-        kept.unfinished = null;
-        contentInPlace(kept, html);
-        filled();
+    const result = pane.setHtml(renderedHTML, currentFile, {
+      scroller,
+      returnTo: keptScroll.current,
+      filled: () => {
         // The position to keep through the diagram pass is the one the reader has now.
         if (keptScroll.current !== null) keptScroll.current = undefined;
         setFills((n) => n + 1);
       },
-      started: () => {
-        if (scroller && typeof returnTo === 'number') scroller.scrollTop = returnTo;
-      },
     });
-    if (slices) {
-      kept.unfinished = { html, slices };
-      return;
-    }
-    contentInPlace(kept, html);
-    filled();
-  }, [renderedHTML, currentFile, leadingHTML]);
+    if (result === 'kept') reshown.current = true;
+  }, [renderedHTML, currentFile, tabId, leadingHTML, failed]);
+
+  useLayoutEffect(() => {
+    shown.current?.setTheme(theme);
+  }, [theme]);
 
   // A theme change redraws the diagrams (below): the position to return to is taken before the
   // page takes the theme (the app shell applies it after this), while reading it costs nothing.
   useLayoutEffect(() => {
-    if (!fillingShown() && keptScroll.current === undefined) keptScroll.current = scrollPosition();
+    if (!waiting() && keptScroll.current === undefined) keptScroll.current = scrollPosition();
   }, [theme]);
 
   useLayoutEffect(() => {
     marksInProgress.current?.stop();
     marksInProgress.current = null;
-    if (fillingShown()) return;
+    if (waiting()) return;
     const kept = shown.current!;
     const element = kept.element;
     const wasReshown = reshown.current;
@@ -261,7 +180,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       const changed = display.html !== kept.shownHTML;
       if (changed) {
         if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
-        replaceContent(kept, display.html, currentFile);
+        kept.replaceContent(display.html, currentFile);
         if (display.html === renderedHTML) kept.marks = new DocumentMarks(element, renderedHTML);
         setReplacements((n) => n + 1);
       }
@@ -284,7 +203,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       });
     }
     lastCurrent.current = currentMatch;
-  }, [renderedHTML, currentFile, searchQuery, searchCaseSensitive, currentMatch, fills]);
+  }, [renderedHTML, currentFile, tabId, failed, searchQuery, searchCaseSensitive, currentMatch, fills]);
 
   useEffect(
     () => () => {
@@ -295,23 +214,23 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   );
 
   useEffect(() => {
-    if (fillingShown()) return;
+    if (waiting()) return;
     void convertImageSources(shownElement()!, currentFile);
-  }, [renderedHTML, replacements, currentFile, fills]);
+  }, [renderedHTML, replacements, currentFile, tabId, failed, fills]);
 
   useEffect(() => {
     const element = shownElement()!;
     const onClick = (event: globalThis.MouseEvent) => void handleDocumentClick(event, { currentFile, loadFile, showToast });
     element.addEventListener('click', onClick);
     return () => element.removeEventListener('click', onClick);
-  }, [renderedHTML, replacements, currentFile, loadFile, showToast]);
+  }, [renderedHTML, replacements, currentFile, tabId, loadFile, showToast]);
 
   // A reload or a theme change turns drawn diagrams back into short code blocks until they are
   // drawn again, and the scroll area clamps its position meanwhile: the reader is put back where
   // they were once the first pass has drawn them, unless they have scrolled since. A tab shown
   // again in the theme its diagrams were drawn in only finishes drawing what was left pending.
   useEffect(() => {
-    if (fillingShown()) return;
+    if (waiting()) return;
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;
@@ -327,18 +246,24 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       live = false;
       run.stop();
     };
-  }, [renderedHTML, currentFile, replacements, theme, fills]);
+  }, [renderedHTML, currentFile, tabId, failed, replacements, theme, fills]);
 
   useEffect(() => {
     setPin(null);
     setMenu(null);
-  }, [renderedHTML, currentFile]);
+  }, [renderedHTML, currentFile, tabId]);
 
   useEffect(() => {
     if (!menu) return;
     const close = () => setMenu(null);
+    // A scroll inside a document (a wide code block) stays in the document's tree.
+    const root = shown.current?.root;
     window.addEventListener('scroll', close, true);
-    return () => window.removeEventListener('scroll', close, true);
+    root?.addEventListener('scroll', close, true);
+    return () => {
+      window.removeEventListener('scroll', close, true);
+      root?.removeEventListener('scroll', close, true);
+    };
   }, [menu]);
 
   useEffect(() => {

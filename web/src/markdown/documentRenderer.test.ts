@@ -3,6 +3,7 @@ import { createDocumentRenderer } from './documentRenderer';
 import type { RenderedMarkdown } from './markdownProcessor';
 import type { LeadingPart } from './leadingParts';
 import type { OnLeading } from './parallelRenderer';
+import type { RenderFailure } from './renderFailures';
 import { createRenderQueue, type QueuedRender } from './renderQueue';
 
 // The processor behind the real queue; every render is held until the test answers it, so the
@@ -22,11 +23,15 @@ async function answer(run: number, html: string) {
 
 let unsubscribe: () => void;
 let stopWatching = () => {};
+// The failures the renderer keeps for the view, by tab.
+const failed = new Map<string, RenderFailure>();
 
 beforeEach(() => {
   runs.length = 0;
+  failed.clear();
   useAppStore.setState(appStoreDefaults());
-  const update = createDocumentRenderer({ state: store, render: createRenderQueue(processor) });
+  const failures = { set: (id: string, f: RenderFailure) => void failed.set(id, f), drop: (id: string) => void failed.delete(id) };
+  const update = createDocumentRenderer({ state: store, render: createRenderQueue(processor), failures });
   unsubscribe = useAppStore.subscribe(update);
 });
 
@@ -136,6 +141,8 @@ describe('documentRenderer', () => {
     await flush();
     expect(errors).toHaveBeenCalledWith('Failed to process markdown', new Error('boom'));
     expect(store()).toMatchObject({ renderedHTML: 'good', headings: [heading('good')] });
+    // Kept for the view, which shows it in place of the stale rendering while the text is the failed one.
+    expect([...failed]).toEqual([[a, { text: 'bad', message: 'Failed to process markdown: boom' }]]);
     store().setSearchQuery('unrelated');
     await flush();
     expect(runs).toHaveLength(2);
@@ -143,6 +150,9 @@ describe('documentRenderer', () => {
     store().setActiveTab(a);
     await flush();
     expect(runs.map((r) => r.text)).toEqual(['good', 'bad', 'other', 'bad']);
+    await answer(2, 'other');
+    await answer(3, 'bad now renders');
+    expect(failed.size).toBe(0);
     errors.mockRestore();
   });
 });

@@ -10,6 +10,7 @@ import { createRenderQueue, type QueuedRender } from './renderQueue';
 import { mathFontsPending, preloadMathFonts } from '../view/mathFonts';
 import { SLICED_FROM_LENGTH } from '../view/slicedInsertion';
 import { dropLeadingPart, setLeadingPart, type LeadingPart } from './leadingParts';
+import { dropRenderFailure, failureMessage, setRenderFailure, type RenderFailure } from './renderFailures';
 import type { RenderedMarkdown } from './markdownProcessor';
 
 export interface DocumentRendererDeps {
@@ -17,10 +18,12 @@ export interface DocumentRendererDeps {
   render: QueuedRender;
   /** Where a tab's first render puts its document's leading part, until the whole is in the tab. */
   leading?: { set(tabId: string, part: LeadingPart): void; drop(tabId: string): void };
+  /** Where a tab's failed render is kept, for the view to show in its place, until it renders. */
+  failures?: { set(tabId: string, failure: RenderFailure): void; drop(tabId: string): void };
 }
 
 /** Looks at the store and starts what it needs; call it after every change of the store. */
-export function createDocumentRenderer({ state, render, leading }: DocumentRendererDeps): () => void {
+export function createDocumentRenderer({ state, render, leading, failures }: DocumentRendererDeps): () => void {
   let generation = 0;
   // Per tab id: the text that its renderedHTML and headings were made from, and its latest run.
   const renderedFrom = new Map<string, string>();
@@ -39,6 +42,7 @@ export function createDocumentRenderer({ state, render, leading }: DocumentRende
       renderedFrom.delete(id);
       latestRun.delete(id);
       leading?.drop(id);
+      failures?.drop(id);
     }
   }
 
@@ -61,6 +65,7 @@ export function createDocumentRenderer({ state, render, leading }: DocumentRende
       renderedFrom.set(tab.id, text);
       s.updateTab(tab.id, { renderedHTML: '', headings: [] });
       leading?.drop(tab.id);
+      failures?.drop(tab.id);
       return;
     }
     const run = { generation: ++generation, text };
@@ -90,10 +95,13 @@ export function createDocumentRenderer({ state, render, leading }: DocumentRende
         state().updateTab(tab.id, { renderedHTML: result.html, headings: [...result.headings] });
         // After the tab has the whole: the view never meets the tab with neither.
         leading?.drop(tab.id);
+        failures?.drop(tab.id);
       },
       (error: unknown) => {
         if (isCurrent()) {
           latestRun.delete(tab.id);
+          // Shown in the tab before the leading part goes: never a blank tab between the two.
+          failures?.set(tab.id, { text, message: failureMessage(error) });
           leading?.drop(tab.id);
         }
         console.error('Failed to process markdown', error);
@@ -114,6 +122,7 @@ export function documentRenderer(): void {
       state: useAppStore.getState,
       render,
       leading: { set: setLeadingPart, drop: dropLeadingPart },
+      failures: { set: setRenderFailure, drop: dropRenderFailure },
     });
   });
   useEffect(() => {

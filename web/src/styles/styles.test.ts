@@ -60,7 +60,9 @@ function rules(css: string, media: string | null = null): Rule[] {
   return out;
 }
 
-const OWN_FILES = ['palettes.css', 'page.css', 'document.css', 'extensions.css', 'code-dark.css', 'print.css'];
+const OWN_FILES = ['palettes.css', 'scrollbars.css', 'page.css', 'document.css', 'extensions.css', 'code-dark.css', 'print.css'];
+// What every document's own tree adopts: the reset and libraries, then the rules that reach into a document.
+const DOCUMENT_FILES = ['scrollbars.css', 'document.css', 'extensions.css', 'code-dark.css', 'print.css'];
 const own = OWN_FILES.flatMap((f) => rules(source(f)));
 
 /** The declarations that rules for exactly this selector give, later rules winning. */
@@ -155,6 +157,17 @@ describe('the sheet', () => {
     ]);
     expect(imports.slice(3)).toEqual(OWN_FILES.map((f) => [`./${f}`, '']));
     for (const f of OWN_FILES) expect(source(f)).not.toMatch(/@layer|@import/);
+  });
+
+  it("gives the documents' sheet the same libraries in the base layer, then the document rules", () => {
+    const sheet = source('document-sheet.css');
+    const imports = [...sheet.matchAll(/@import\s+'([^']+)'([^;]*);/g)].map((m) => [m[1], m[2].trim()]);
+    expect(imports).toEqual([
+      ['tailwindcss/preflight.css', 'layer(base)'],
+      ['highlight.js/styles/github.css', 'layer(base)'],
+      ['katex/dist/katex.min.css', 'layer(base)'],
+      ...DOCUMENT_FILES.map((f) => [`./${f}`, '']),
+    ]);
   });
 
   it('prints without chrome, black on white', () => {

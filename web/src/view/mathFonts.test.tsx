@@ -5,6 +5,7 @@ import { DocumentView } from '../components/DocumentView';
 import { openDocument } from '../components/testing/fakeInvoke';
 import { useAppStore } from '../state';
 import { MATH_FONT_WAIT_MS, mathFontsPending, preloadMathFonts } from './mathFonts';
+import { shownDocument } from './testing/panes';
 
 let loaded: Set<string>;
 let loads: { font: string; finish: () => void }[];
@@ -87,7 +88,7 @@ it('waits for nothing once the faces have loaded, and at most a while for a face
 it('shows a document with formulas once its faces have loaded, the one before until then', async () => {
   openDocument('/a.md', '<p>before</p>');
   const view = render(<DocumentView loadFile={() => {}} />);
-  const shown = () => view.container.querySelector('.markdown-body')!.innerHTML;
+  const shown = () => shownDocument(view.container)!.innerHTML;
   expect(shown()).toBe('<p>before</p>');
   act(() => useAppStore.getState().updateActiveTab({ renderedHTML: FORMULA }));
   expect(shown()).toBe('<p>before</p>');
@@ -100,7 +101,7 @@ it('shows a document with formulas once its faces have loaded, the one before un
 it('shows a tab again at once: its formulas were laid out when it was first shown', async () => {
   const first = openDocument('/a.md', FORMULA);
   const view = render(<DocumentView loadFile={() => {}} />);
-  const shown = () => view.container.querySelector('.markdown-body')!.innerHTML;
+  const shown = () => shownDocument(view.container)!.innerHTML;
   await act(async () => {
     for (const load of loads) load.finish();
   });

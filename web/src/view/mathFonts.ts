@@ -3,8 +3,9 @@
 // as each font arrives. So the view holds new HTML back until the faces it uses have loaded.
 import { useLayoutEffect, useMemo, useState } from 'react';
 
-// Longest wait for the fonts; a face that does not come in time is drawn once it does, as before.
-export const MATH_FONT_WAIT_MS = 1500;
+// Longest wait for the fonts: a formula never holds the first paint back by more; a face that
+// does not come in time is drawn once it does.
+export const MATH_FONT_WAIT_MS = 100;
 
 interface FaceUse {
   className: string;
@@ -90,6 +91,7 @@ export function preloadMathFonts(markdown: string): void {
 export interface ShownDocument {
   html: string;
   file: string | null;
+  tabId: string | null;
 }
 
 /**
@@ -100,10 +102,11 @@ export interface ShownDocument {
 export function useDocumentAfterMathFonts(
   html: string,
   file: string | null,
+  tabId: string | null,
   laidOut: (document: ShownDocument) => boolean = () => false,
 ): ShownDocument {
-  const wanted = useMemo(() => ({ html, file }), [html, file]);
-  const [shown, setShown] = useState<ShownDocument>(() => (mathFontsPending(html) ? { html: '', file } : wanted));
+  const wanted = useMemo(() => ({ html, file, tabId }), [html, file, tabId]);
+  const [shown, setShown] = useState<ShownDocument>(() => (mathFontsPending(html) ? { html: '', file, tabId } : wanted));
   useLayoutEffect(() => {
     const pending = laidOut(wanted) ? null : mathFontsPending(wanted.html);
     if (pending === null) {

@@ -15,12 +15,36 @@ export interface CapturedSelection {
 
 const EMPTY: CapturedSelection = { selectedText: '', rects: [] };
 
+interface ComposedSelection {
+  getComposedRanges?(options: { shadowRoots: ShadowRoot[] }): StaticRange[];
+}
+
+/**
+ * The selection's range as it stands inside `element`'s tree. A document stands in a shadow root,
+ * and the window's selection names the nodes of such a tree only through its composed ranges: its
+ * own range stands, collapsed, around the tree's host. Null when nothing is selected.
+ */
+export function selectedRange(selection: Selection, element: Element): Range | null {
+  if (selection.rangeCount === 0) return null;
+  const root = element.getRootNode();
+  const composed = (selection as ComposedSelection).getComposedRanges;
+  if (root instanceof ShadowRoot && typeof composed === 'function') {
+    const [found] = composed.call(selection, { shadowRoots: [root] });
+    if (!found || found.collapsed) return null;
+    const range = element.ownerDocument.createRange();
+    range.setStart(found.startContainer, found.startOffset);
+    range.setEnd(found.endContainer, found.endOffset);
+    return range;
+  }
+  return selection.isCollapsed ? null : selection.getRangeAt(0);
+}
+
 /** The window's selection when it lies in the document element; empty otherwise. */
 export function captureSelection(documentElement: Element | null, container: Element | null): CapturedSelection {
   const selection = window.getSelection();
-  if (!documentElement || !selection || selection.isCollapsed || selection.rangeCount === 0) return EMPTY;
-  const range = selection.getRangeAt(0);
-  if (!documentElement.contains(range.commonAncestorContainer)) return EMPTY;
+  if (!documentElement || !selection) return EMPTY;
+  const range = selectedRange(selection, documentElement);
+  if (!range || !documentElement.contains(range.commonAncestorContainer)) return EMPTY;
   const selectedText = selection.toString().trim();
   if (selectedText === '') return EMPTY;
   const origin = container?.getBoundingClientRect() ?? { left: 0, top: 0 };
