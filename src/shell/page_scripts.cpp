@@ -4,6 +4,7 @@
 
 #include "page_script_sources.h"
 #include "shell/json.h"
+#include "shell/usable_cores.h"
 
 // Each script is whole and independent: it runs at document start in every page, before the
 // page's own code, and reaches native code only through the "nerith" message handler. The texts
@@ -33,6 +34,9 @@ std::vector<std::string> page_scripts(const App& app) {
   const auto& windows = app.context().config.windows;
   const std::string label = windows.empty() ? "main" : windows.front().label;
   std::vector<std::string> scripts{with_window_label(kEventRegistryScript, label)};
+  // The page sizes its workers from this: the engine reports the machine's count whatever the
+  // process's affinity.
+  scripts.emplace_back("window.__nerithUsableCores = " + std::to_string(usable_cores()) + ";");
   if (has_facility(app, "shell")) scripts.emplace_back(kShellOpenScript);
   if (has_facility(app, "opener")) scripts.emplace_back(kUrlOpenerScript);
   if (has_facility(app, "dialog")) scripts.emplace_back(kDialogScript);

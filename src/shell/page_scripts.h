@@ -8,8 +8,9 @@
 
 namespace nerith::shell {
 
-// In order: the event registry behind window.__nerithEmit, then one script per registered
-// facility that has one (shell: link clicks; opener: link clicks; dialog: alert and confirm).
+// In order: the event registry behind window.__nerithEmit, the count of processors the process
+// may use (window.__nerithUsableCores), then one script per registered facility that has one
+// (shell: link clicks; opener: link clicks; dialog: alert and confirm).
 std::vector<std::string> page_scripts(const App& app);
 
 }  // namespace nerith::shell

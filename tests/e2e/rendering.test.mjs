@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { launch, root, waitFor } from './lib/harness.mjs';
 import { readerHome, writeDocument } from './lib/view.mjs';
@@ -89,6 +90,8 @@ test('a long document is shared among several workers and shows as the worker gi
     home.remove();
   });
   const address = await s.run(workerAddress);
+  // The shell tells the page the processors the process may use: its affinity, inherited from here.
+  assert.equal(await s.run(() => window.__nerithUsableCores), os.availableParallelism());
   const outline = (root) => ({
     headings: [...root.querySelectorAll('h1, h2, h3, h4, h5, h6')].map((h) => `${h.id} ${h.textContent}`),
     links: [...root.querySelectorAll('a')].map((a) => a.getAttribute('href')),

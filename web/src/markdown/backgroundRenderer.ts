@@ -82,8 +82,19 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
   };
 }
 
-function workerCount(): number {
-  return Math.max(1, Math.min(MAX_WORKERS, (globalThis.navigator?.hardwareConcurrency ?? 1) - 1));
+/**
+ * The processors the page's process may use, as the shell tells the page at start; the engine's
+ * own count says the machine's whatever the process's affinity, and stands in only without it.
+ */
+export function usableCores(scope: { __nerithUsableCores?: unknown; navigator?: { hardwareConcurrency?: number } } = globalThis): number {
+  const told = scope.__nerithUsableCores;
+  if (typeof told === 'number' && Number.isInteger(told) && told >= 1) return told;
+  return scope.navigator?.hardwareConcurrency ?? 1;
+}
+
+/** One worker per core the window does not need, up to MAX_WORKERS: on two cores nothing is split. */
+export function workerCount(cores = usableCores()): number {
+  return Math.max(1, Math.min(MAX_WORKERS, cores - 1));
 }
 
 let render: LeadingRender | null = null;

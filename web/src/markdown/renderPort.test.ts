@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MessageChannel } from 'node:worker_threads';
 import { renderMarkdown } from './markdownProcessor';
-import { recyclingWorker, type RenderWorker } from './backgroundRenderer';
+import { recyclingWorker, usableCores, workerCount, type RenderWorker } from './backgroundRenderer';
 import { connectWorker, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
@@ -156,5 +156,27 @@ describe('the worker is ended once it has been idle after rendering', () => {
     await expect(render('a')).rejects.toThrow('markdown worker: died');
     await vi.advanceTimersByTimeAsync(2000);
     expect((await render('b')).html).toBe('b by 1');
+  });
+});
+
+describe('the worker count', () => {
+  it.each([
+    // What the shell tells the page wins over the engine's count, which ignores the affinity.
+    [{ __nerithUsableCores: 2, navigator: { hardwareConcurrency: 8 } }, 2, 1],
+    [{ __nerithUsableCores: 1, navigator: { hardwareConcurrency: 8 } }, 1, 1],
+    [{ __nerithUsableCores: 3 }, 3, 2],
+    // Without a usable word from the shell, the engine's count.
+    [{ navigator: { hardwareConcurrency: 8 } }, 8, 4],
+    [{ __nerithUsableCores: '16', navigator: { hardwareConcurrency: 3 } }, 3, 2],
+    [{ __nerithUsableCores: 0, navigator: { hardwareConcurrency: 2 } }, 2, 1],
+    [{}, 1, 1],
+  ])('%o: %i cores, %i workers', (scope, cores, workers) => {
+    expect(usableCores(scope)).toBe(cores);
+    expect(workerCount(usableCores(scope))).toBe(workers);
+  });
+
+  it('leaves a core to the window and shares a document among a few workers at most', () => {
+    expect(workerCount(64)).toBeGreaterThan(1);
+    expect(workerCount(64)).toBeLessThan(64);
   });
 });
