@@ -10,7 +10,7 @@ import { readerHome, writeDocument } from './lib/view.mjs';
 
 const tabTitles = (s) =>
   s.run(() => [...document.querySelectorAll('.tab-scroll-hide [title]')].map((e) => e.getAttribute('title')));
-const shownHeading = (s) => s.run(() => document.querySelector('.markdown-body h1')?.textContent ?? null);
+const shownHeading = (s) => s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent ?? null);
 
 function folderWith(home, name, files) {
   const folder = path.join(home.files, name);

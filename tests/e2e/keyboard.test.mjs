@@ -45,14 +45,14 @@ test("the document's own menu opens from the keyboard and below a short document
   const home = readerHome();
   const file = writeDocument(home, 'short.md', '# Short\n\nOne paragraph with [a link](https://example.org).\n');
   const s = await launchIn(t, home, env, [file]);
-  await waitFor(async () => (await s.run(() => document.querySelector('.markdown-body h1')?.textContent)) === 'Short', {
+  await waitFor(async () => (await s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent)) === 'Short', {
     what: 'the document',
   });
   const windowsBefore = shownWindows(x, s);
 
   // Shift+F10 with the paragraph's text selected: the menu offers Copy, at the selection.
   await s.run(() => {
-    const p = document.querySelector('.markdown-body p');
+    const p = shownDocument().querySelector('.markdown-body p');
     getSelection().selectAllChildren(p);
   });
   keys(x, s, 'shift+F10');
@@ -60,7 +60,7 @@ test("the document's own menu opens from the keyboard and below a short document
   assert.deepEqual(await menuItems(s), ['Copy', 'Refresh document', 'Save as Markdown...', 'Print']);
   const placed = await s.run(() => {
     const menu = document.querySelector('[role="menu"]').getBoundingClientRect();
-    const text = document.querySelector('.markdown-body p').getBoundingClientRect();
+    const text = shownDocument().querySelector('.markdown-body p').getBoundingClientRect();
     return { menuTop: menu.top, textTop: text.top, textBottom: text.bottom + 30 };
   });
   assert.ok(placed.menuTop >= placed.textTop && placed.menuTop <= placed.textBottom, JSON.stringify(placed));
@@ -86,7 +86,7 @@ test("the document's own menu opens from the keyboard and below a short document
   // A right click on the empty area far below the short document.
   const below = await s.run(() => {
     const area = document.querySelector('.app-shell-scroll').getBoundingClientRect();
-    const doc = document.querySelector('.markdown-body').parentElement.getBoundingClientRect();
+    const doc = shownDocument().querySelector('.markdown-body').getRootNode().host.getBoundingClientRect();
     return { height: area.height, docBottom: doc.bottom - area.top };
   });
   assert.ok(below.height - below.docBottom > 60, `room below the document: ${JSON.stringify(below)}`);

@@ -2,6 +2,8 @@
 // selection, the caret or the focused link; a right click on the area around a short document
 // opens it at the pointer. The document view handles the menu's own right clicks; everything
 // else arrives here and is handed to it as a right click at the chosen point.
+import { shownDocumentElement } from '../view/documentContent';
+import { composedRange } from '../view/selection';
 
 export interface Point {
   x: number;
@@ -37,9 +39,9 @@ export function keyboardMenuPoint(selection: Box | null, focused: Box | null, ar
 /** The end of the selection, or the caret, within `root`; null when it has none there. */
 function selectionBox(root: Element): Box | null {
   const selection = window.getSelection();
-  if (!selection || selection.rangeCount === 0) return null;
-  const range = selection.getRangeAt(selection.rangeCount - 1);
-  if (!root.contains(range.endContainer)) return null;
+  // The document stands in a tree of its own, which the selection names through its composed range.
+  const range = selection && composedRange(selection, root);
+  if (!range || !root.contains(range.endContainer)) return null;
   const rects = range.getClientRects();
   if (rects.length > 0) return rects[rects.length - 1];
   const caret = range.getBoundingClientRect();
@@ -58,18 +60,21 @@ function visibleBox(element: Element): Box {
 
 /** Hands the document view a right click at `point` on its document; false when none is shown. */
 export function openDocumentMenu(point: Point): boolean {
-  const body = document.querySelector('.markdown-body');
+  const body = shownDocumentElement();
   if (!body) return false;
-  body.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2, clientX: point.x, clientY: point.y }));
+  // Composed, as the engine's own: it leaves the document's tree for the view around it.
+  const init = { bubbles: true, cancelable: true, composed: true, button: 2, clientX: point.x, clientY: point.y };
+  body.dispatchEvent(new MouseEvent('contextmenu', init));
   return true;
 }
 
 /** The point for a menu asked for from the keyboard, or null while no document is shown. */
 export function documentMenuPointFromKeyboard(): Point | null {
-  const body = document.querySelector('.markdown-body');
+  const body = shownDocumentElement();
   const area = document.querySelector('.app-shell-scroll') ?? body;
   if (!body || !area) return null;
-  const focused = document.activeElement;
+  // Focus inside the document's tree shows at the page as its host; the tree knows the element.
+  const focused = (body.getRootNode() as Document | ShadowRoot).activeElement;
   const focusedBox = focused && focused !== document.body && body.contains(focused) ? focused.getBoundingClientRect() : null;
   return keyboardMenuPoint(selectionBox(body), focusedBox, visibleBox(area));
 }

@@ -262,7 +262,7 @@ describe('keys and wheel on the window', () => {
 
   it("opens the document's menu from Shift+F10, the Menu key and a right click around the document", async () => {
     await startPage({ get_initial_file: keptOnce('/d/a.md') }, memorySettings({ hasPromptedDefault: { value: true } }));
-    await waitFor(() => expect(document.querySelector('.markdown-body h1')?.textContent).toBe('A'));
+    await waitFor(() => expect(shownDocument()?.querySelector('h1')?.textContent).toBe('A'));
     const ways: [string, () => boolean][] = [
       ['Shift+F10', () => fireEvent.keyDown(window, { key: 'F10', shiftKey: true })],
       ['the Menu key', () => fireEvent.keyDown(window, { key: 'ContextMenu' })],

@@ -267,8 +267,10 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   }, [menu]);
 
   useEffect(() => {
+    // An event from inside a document's tree names its host as the target; the path names the element.
+    const targetOf = (event: Event) => event.composedPath()[0] ?? event.target;
     const onCopy = (event: ClipboardEvent) => {
-      if (isEditableTarget(event.target)) return;
+      if (isEditableTarget(targetOf(event))) return;
       const live = liveSelectionText(shownElement()!);
       if (live === null) return;
       const text = live || pinRef.current?.selectedText || '';
@@ -282,7 +284,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     };
     const onKeyDown = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.shiftKey || event.key.toLowerCase() !== 'z') return;
-      if (isEditableTarget(event.target)) return;
+      if (isEditableTarget(targetOf(event))) return;
       event.preventDefault();
       showToast('Nothing to undo');
     };

@@ -22,6 +22,11 @@ export function setShownDocument(element: Element | null): void {
   shownDocument = element;
 }
 
+/** The shown document's element, inside its pane's own tree; null while none is shown. */
+export function shownDocumentElement(): Element | null {
+  return shownDocument?.isConnected ? shownDocument : null;
+}
+
 /** The first element of each id in the shown document (the whole page when none is shown). */
 export function shownElementsById(): Map<string, Element> {
   const found = new Map<string, Element>();

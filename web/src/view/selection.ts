@@ -25,18 +25,24 @@ interface ComposedSelection {
  * own range stands, collapsed, around the tree's host. Null when nothing is selected.
  */
 export function selectedRange(selection: Selection, element: Element): Range | null {
+  const range = composedRange(selection, element);
+  return range && !range.collapsed ? range : null;
+}
+
+/** As `selectedRange`, but a caret too: the collapsed range where it stands. */
+export function composedRange(selection: Selection, element: Element): Range | null {
   if (selection.rangeCount === 0) return null;
   const root = element.getRootNode();
   const composed = (selection as ComposedSelection).getComposedRanges;
   if (root instanceof ShadowRoot && typeof composed === 'function') {
     const [found] = composed.call(selection, { shadowRoots: [root] });
-    if (!found || found.collapsed) return null;
+    if (!found) return null;
     const range = element.ownerDocument.createRange();
     range.setStart(found.startContainer, found.startOffset);
     range.setEnd(found.endContainer, found.endOffset);
     return range;
   }
-  return selection.isCollapsed ? null : selection.getRangeAt(0);
+  return selection.getRangeAt(0);
 }
 
 /** The window's selection when it lies in the document element; empty otherwise. */
