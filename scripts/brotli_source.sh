@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fetches Debian's source package of Brotli, checks it and unpacks it with Debian's patches, for
-# the Windows build to compile its decoder with the mingw-w64 toolchain. The system's apt
-# configuration is left alone: the package index, apt's cache and the download live in a private
-# folder under the cache. Prints the unpacked source folder; quick once it is there.
+# the Windows build to compile its decoder with the mingw-w64 toolchain. The source comes from the
+# archive this machine's apt already uses for the release; the system's apt configuration is left
+# alone: the package index, apt's cache and the download live in a private folder under the cache.
+# Prints the unpacked source folder; quick once it is there.
 #
 #   scripts/brotli_source.sh [cache folder]   (default: ${XDG_CACHE_HOME:-~/.cache}/nerith)
 set -euo pipefail
@@ -10,7 +11,6 @@ set -euo pipefail
 version=1.0.9-2
 # The .dsc that apt hands over must be this one; it names the size and SHA-256 of every other file.
 dsc_sha256=8c4c86748ec9770e08b60233d658593650444b04a452dc5b607ed5b5537b683e
-archive=http://deb.debian.org/debian
 suite=bookworm
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
@@ -31,6 +31,9 @@ fail() {
 command -v apt-get >/dev/null || fail "apt-get is missing"
 command -v dpkg-source >/dev/null || fail "dpkg-source is missing (dpkg-dev)"
 [ -f "$keyring" ] || fail "the archive keyring $keyring is missing (debian-archive-keyring)"
+archive=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' "Release: $suite" \
+  'Component: main' 'Target-Of: deb' | head -n 1)
+[ -n "$archive" ] || fail "apt's sources name no archive of $suite main"
 
 rm -rf "$work"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/download"
