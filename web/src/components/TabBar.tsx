@@ -49,7 +49,10 @@ export function TabBar() {
               type="button"
               aria-label={`Close ${tab.name}`}
               className={`shrink-0 rounded p-0.5 hover:bg-[var(--hover-bg)] ${
-                active ? 'opacity-40 hover:opacity-100' : 'opacity-0 group-hover:opacity-60 hover:opacity-100'
+                // Shown when Tab reaches it, so the focus ring never sits on an invisible button.
+                active
+                  ? 'opacity-40 hover:opacity-100 focus-visible:opacity-100'
+                  : 'opacity-0 group-hover:opacity-60 hover:opacity-100 focus-visible:opacity-100'
               }`}
               onClick={(event) => {
                 event.stopPropagation();
