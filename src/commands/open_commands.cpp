@@ -15,8 +15,8 @@ bool is_blocked_extension(std::string_view path) {
   auto extension = path_extension(shell::path_from_utf8(path));
   if (!extension || !is_valid_utf8(*extension)) return false;
   const std::string lowered = ascii_lower(*extension);
-  return std::find(BLOCKED_EXTENSIONS.begin(), BLOCKED_EXTENSIONS.end(), lowered) !=
-         BLOCKED_EXTENSIONS.end();
+  return std::find(std::begin(BLOCKED_EXTENSIONS), std::end(BLOCKED_EXTENSIONS), lowered) !=
+         std::end(BLOCKED_EXTENSIONS);
 }
 
 Status open_with_shell(const std::string& path, shell::Launcher& launcher) {
