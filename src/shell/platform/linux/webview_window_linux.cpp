@@ -232,6 +232,9 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, g
 
 void on_window_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<WebViewWindow*>(data);
+  // A web process hears that its view has gone only between two of the page's tasks; one that
+  // runs long (a big document, a formula, a script) would keep it running on its own.
+  if (window->view_) webkit_web_view_terminate_web_process(window->view_);
   window->window_ = nullptr;
   window->view_ = nullptr;
   gtk_main_quit();
