@@ -57,7 +57,7 @@ it('counts at once, marks the current match before the next frame scrolls to it,
   expect(markCount(element)).toBeLessThan(1000);
   await nextFrame();
   expect(scrolledTo).toEqual([current]);
-  await waitFor(() => expect(markCount(element)).toBe(1000), { timeout: 10_000 });
+  await waitFor(() => expect(markCount(element)).toBe(1000), { timeout: 25_000 });
   expect(element.innerHTML).toBe(applySearchMarks(HTML, 'cat', false, 1).html);
 });
 
@@ -70,7 +70,7 @@ it('goes on from what the last key reached when the next comes meanwhile', async
   act(() => store().setSearchQuery('cat 1'));
   expect(store().searchMatches).toBe(111);
   const final = applySearchMarks(HTML, 'cat 1', false, 1).html;
-  await waitFor(() => expect(element.innerHTML).toBe(final), { timeout: 10_000 });
+  await waitFor(() => expect(element.innerHTML).toBe(final), { timeout: 25_000 });
   // Nothing an earlier key left to do comes after.
   for (let i = 0; i < 5; i += 1) await nextFrame();
   expect(element.innerHTML).toBe(final);

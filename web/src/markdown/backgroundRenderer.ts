@@ -4,8 +4,8 @@
 // the settings load, so that those libraries load and compile while the window is still being
 // built; the others are started only for the parts of a long document.
 import type { RenderedMarkdown } from './markdownProcessor';
-import { parallelRenderer, type LeadingRender, type PreparedRenders } from './parallelRenderer';
-import { connectWorker, workerName, type PagePort, type Renders } from './renderPort';
+import { parallelRenderer, type OnLeading, type PreparedRenders } from './parallelRenderer';
+import { connectWorker, workerName, type ConnectedRenders, type PagePort, type Renders } from './renderPort';
 
 export interface RenderWorker extends PagePort {
   terminate(): void;
@@ -35,8 +35,16 @@ const HELPER_IDLE_MS = 0;
  * is replaced at once only after some document has had to wait for a worker to start: a document
  * opened to be read leaves no worker behind, one that is saved again and again finds one ready.
  */
-export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, ready = true): Required<PreparedRenders> {
-  let current: { worker: RenderWorker; renders: Renders } | null = null;
+export interface RecyclingWorker extends Required<PreparedRenders> {
+  /**
+   * Ends the worker at once, failing what it was doing with `reason`; the next work starts a new
+   * one, and a worker kept ready is replaced at once.
+   */
+  abandon(reason: Error): void;
+}
+
+export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number, ready = true): RecyclingWorker {
+  let current: { worker: RenderWorker; renders: ConnectedRenders } | null = null;
   let keepReady = false;
   const start = () => {
     const worker = startWorker();
@@ -79,6 +87,47 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
         endWhenIdle();
       }
     },
+    abandon(reason) {
+      if (!current) return;
+      const ended = current;
+      current = null;
+      ended.worker.terminate();
+      ended.renders.fail(reason);
+      if (ready) start();
+    },
+  };
+}
+
+/** A worker taken for one document's whole render, given back when the render is done. */
+export interface WorkerLease {
+  renders: PreparedRenders;
+  release(): void;
+  abandon(reason: Error): void;
+}
+
+/**
+ * The workers that render whole documents: the first, started with the page, and one more for
+ * each document that comes while all are busy, so that the newest document never waits for an
+ * older one. Those others are ended as soon as they are given back.
+ */
+export function workerPool(first: RecyclingWorker, startOther: (index: number) => RecyclingWorker) {
+  const members: RecyclingWorker[] = [first];
+  const leased = new Set<RecyclingWorker>();
+  return {
+    acquire(): WorkerLease {
+      let member = members.find((m) => !leased.has(m));
+      if (!member) {
+        member = startOther(members.length);
+        members.push(member);
+      }
+      const taken = member;
+      leased.add(taken);
+      return {
+        renders: taken,
+        release: () => void leased.delete(taken),
+        abandon: (reason) => taken.abandon(reason),
+      };
+    },
   };
 }
 
@@ -97,21 +146,36 @@ export function workerCount(cores = usableCores()): number {
   return Math.max(1, Math.min(MAX_WORKERS, cores - 1));
 }
 
-let render: LeadingRender | null = null;
+/** A render started in the workers, with a way to end it before it is done. */
+export interface StartedRender {
+  result: Promise<RenderedMarkdown>;
+  /** Ends the workers doing its whole and its leading part; the result then fails with `reason`. */
+  abandon(reason: Error): void;
+}
 
-export function startMarkdownWorker(): LeadingRender {
-  render ??= parallelRenderer(
-    Array.from({ length: workerCount() }, (_, i) =>
-      recyclingWorker(
-        () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name: workerName(i) }),
-        i === 0 ? RECYCLE_AFTER_IDLE_MS : HELPER_IDLE_MS,
-        i === 0,
-      ),
-    ),
+export type AbandonableRender = (text: string, onLeading?: OnLeading) => StartedRender;
+
+let workers: { pool: ReturnType<typeof workerPool>; helpers: RecyclingWorker[] } | null = null;
+
+const startWorker = (name: string) => () =>
+  new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name });
+
+export function startMarkdownWorker(): void {
+  if (workers) return;
+  const first = recyclingWorker(startWorker(workerName(0)), RECYCLE_AFTER_IDLE_MS, true);
+  const others = (index: number) => recyclingWorker(startWorker(`markdown-whole-${index + 1}`), HELPER_IDLE_MS, false);
+  // The helpers take the parts of a long document beside the worker that renders it.
+  const helpers = Array.from({ length: workerCount() - 1 }, (_, i) =>
+    recyclingWorker(startWorker(workerName(i + 1)), HELPER_IDLE_MS, false),
   );
-  return render;
+  workers = { pool: workerPool(first, others), helpers };
 }
 
 /** Processes one document in the workers; starts the first worker if nothing has yet. */
-export const renderInBackground: LeadingRender = (text, onLeading): Promise<RenderedMarkdown> =>
-  startMarkdownWorker()(text, onLeading);
+export const renderInBackground: AbandonableRender = (text, onLeading) => {
+  startMarkdownWorker();
+  const lease = workers!.pool.acquire();
+  const result = parallelRenderer([lease.renders, ...workers!.helpers])(text, onLeading);
+  void result.then(lease.release, lease.release);
+  return { result, abandon: lease.abandon };
+};

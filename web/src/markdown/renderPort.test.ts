@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MessageChannel } from 'node:worker_threads';
 import { renderMarkdown } from './markdownProcessor';
-import { recyclingWorker, usableCores, workerCount, type RenderWorker } from './backgroundRenderer';
+import { recyclingWorker, usableCores, workerCount, workerPool, type RenderWorker } from './backgroundRenderer';
 import { connectWorker, serveRenders, type PagePort, type Render, type RenderPort } from './renderPort';
 
 const FIXTURES = fileURLToPath(new URL('../../test/fixtures/markdown', import.meta.url));
@@ -156,6 +156,30 @@ describe('the worker is ended once it has been idle after rendering', () => {
     await expect(render('a')).rejects.toThrow('markdown worker: died');
     await vi.advanceTimersByTimeAsync(2000);
     expect((await render('b')).html).toBe('b by 1');
+  });
+
+  it('ends an abandoned worker at once, fails its render, and replaces the one kept ready', async () => {
+    const { started, start } = workers();
+    const worker = recyclingWorker(start, 2000);
+    const inFlight = worker.render('long');
+    worker.abandon(new Error('markdown worker: ended'));
+    await expect(inFlight).rejects.toThrow('markdown worker: ended');
+    expect(started.map((w) => w.ended)).toEqual([true, false]);
+    expect((await worker.render('next')).html).toBe('next by 1');
+  });
+
+  it('gives each whole render a worker of its own while the others are busy, and takes back the given', async () => {
+    const { started, start } = workers();
+    const pool = workerPool(recyclingWorker(start, 2000), () => recyclingWorker(start, 0, false));
+    const first = pool.acquire();
+    const second = pool.acquire();
+    expect((await second.renders.render('b')).html).toBe('b by 1');
+    expect((await first.renders.render('a')).html).toBe('a by 0');
+    second.release();
+    expect((await pool.acquire().renders.render('c')).html).toMatch(/^c by [12]$/);
+    expect(started.length).toBeLessThanOrEqual(3);
+    first.abandon(new Error('ended'));
+    expect(started[0].ended).toBe(true);
   });
 });
 

@@ -51,8 +51,14 @@ export interface PagePort extends RenderPort {
   onerror: ((event: ErrorEvent) => void) | null;
 }
 
+/** Both kinds of work on a worker's channel, and a way to fail what waits on it. */
+export interface ConnectedRenders extends Renders {
+  /** Fails every request still waiting and every later one with `reason` (the worker was ended). */
+  fail(reason: Error): void;
+}
+
 /** The page's end: both kinds of work, done on the other side of `port`. */
-export function connectWorker(port: PagePort): Renders {
+export function connectWorker(port: PagePort): ConnectedRenders {
   const waiting = new Map<number, { resolve(r: RenderedMarkdown | PartResult): void; reject(e: Error): void }>();
   let nextId = 1;
   let failure: Error | null = null;
@@ -64,11 +70,12 @@ export function connectWorker(port: PagePort): Renders {
     if ('result' in data) request.resolve(data.result);
     else request.reject(new Error(data.error));
   };
-  port.onerror = (event) => {
-    failure = new Error(`markdown worker: ${event.message || 'the worker failed'}`);
-    for (const request of waiting.values()) request.reject(failure);
+  const fail = (reason: Error) => {
+    failure ??= reason;
+    for (const request of waiting.values()) request.reject(reason);
     waiting.clear();
   };
+  port.onerror = (event) => fail(new Error(`markdown worker: ${event.message || 'the worker failed'}`));
 
   const send = (job: WorkerJob) =>
     new Promise<RenderedMarkdown | PartResult>((resolve, reject) => {
@@ -81,5 +88,6 @@ export function connectWorker(port: PagePort): Renders {
   return {
     render: (text) => send({ text }) as Promise<RenderedMarkdown>,
     renderPart: (part) => send({ part }) as Promise<PartResult>,
+    fail,
   };
 }
