@@ -31,7 +31,7 @@ function workerVariants(): Plugin {
   };
 }
 
-// The shipped parser must carry the install's patch (patches/micromark-util-edit-map.mjs); an
+// The shipped parser must carry the install's patches (patches/all.mjs); an
 // install that skipped its scripts would otherwise build a page whose parsing is quadratic.
 function parserPatchCheck(): Plugin {
   return {
@@ -39,7 +39,7 @@ function parserPatchCheck(): Plugin {
     apply: 'build',
     buildStart() {
       try {
-        execFileSync(process.execPath, ['patches/micromark-util-edit-map.mjs', '--check'], {
+        execFileSync(process.execPath, ['patches/all.mjs', '--check'], {
           cwd: fileURLToPath(new URL('.', import.meta.url)),
           stdio: 'pipe',
         });

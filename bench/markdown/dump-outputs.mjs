@@ -1,5 +1,5 @@
-// Writes the processor's HTML for every pipeline fixture, every CommonMark reference example and the
-// benchmark documents (as hashes) to one JSON file, so that two installs of the dependencies can be
+// Writes the processor's HTML for every pipeline fixture, every CommonMark reference example, the
+// benchmark documents and the worst-case documents (these two as hashes) to one JSON file, so that two installs of the dependencies can be
 // compared byte for byte:
 //   node bench/markdown/dump-outputs.mjs before.json   (change the install)   ... after.json
 //   node bench/markdown/dump-outputs.mjs --compare before.json after.json
@@ -39,6 +39,23 @@ const pieces = corpusPieces();
 for (const kb of [100, 1000, 5000]) {
   const { html, headings } = await renderMarkdown(documentOfSize(pieces, kb * 1000));
   out[`document ${kb} KB`] = createHash('sha256').update(html).update(JSON.stringify(headings)).digest('hex');
+}
+// The worst-case documents at sizes that the parser finished in seconds before it was made linear;
+// a document that the chain rejects is dumped as its error.
+const { PATHOLOGICAL_CASES, DEEP_CASES } = await loadPageModule('src/markdown/testing/pathological.ts');
+const worstCases = [
+  ...PATHOLOGICAL_CASES.flatMap((c) => [3, 1000].map((n) => [c, n])),
+  ...DEEP_CASES.flatMap((c) => [3, 100].map((n) => [c, n])),
+];
+for (const [c, n] of worstCases) {
+  let output;
+  try {
+    const { html, headings } = await renderMarkdown(c.build(n));
+    output = createHash('sha256').update(html).update(JSON.stringify(headings)).digest('hex');
+  } catch (e) {
+    output = `rejected: ${e.message}`;
+  }
+  out[`worst case ${c.name} x${n}`] = output;
 }
 writeFileSync(process.argv[2], JSON.stringify(out, null, 1));
 console.log(`${Object.keys(out).length} outputs written to ${process.argv[2]}`);

@@ -11,32 +11,17 @@
 // fails the install on purpose: check whether the new release still copies the prefix (then move
 // the patch to it) or fixed it (then remove this script and the "postinstall" entry), and run
 // bench/markdown/bench.mjs and bench/markdown/dump-outputs.mjs before and after.
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { copies } from './lib/patchPackage.mjs';
 
 const PACKAGE = 'micromark-util-edit-map';
 const VERSION = '1.0.0';
 const MARK = 'prefix before the first edit is already in place';
 const COPY = /\n([ \t]*)vecs\.push\(events\.slice\(\)\);?\n[ \t]*events\.length = 0;?\n/g;
 
-/** Every installed copy of the package, hoisted or nested under another package. */
-function copies(modules, found = []) {
-  if (!existsSync(modules)) return found;
-  for (const entry of readdirSync(modules, { withFileTypes: true })) {
-    if (!entry.isDirectory() || entry.name.startsWith('.')) continue;
-    const names = entry.name.startsWith('@')
-      ? readdirSync(join(modules, entry.name)).map((n) => join(entry.name, n))
-      : [entry.name];
-    for (const name of names) {
-      if (name === PACKAGE) found.push(join(modules, name));
-      copies(join(modules, name, 'node_modules'), found);
-    }
-  }
-  return found;
-}
-
 const check = process.argv.includes('--check');
-const found = copies(join(process.cwd(), 'node_modules'));
+const found = copies(join(process.cwd(), 'node_modules'), PACKAGE);
 if (found.length === 0) console.log(`${PACKAGE} is not installed; nothing to patch`);
 
 const unpatched = [];

@@ -1,0 +1,362 @@
+// micromark-core-commonmark 2.0.4 is quadratic on text that Markdown parsers are routinely tested
+// with (a line of "a_ " or "*a_ " repeated, an unclosed "<!--" or "`" repeated): the patch mends
+// each such place so that the events, and so the HTML, stay exactly what the release gives.
+//
+// - attention (emphasis and strong): each closing run walked back over every event before it to
+//   find its opener, to the paragraph's start when there is none. The patch keeps the runs that
+//   can open, per marker, in six groups (whether the run can also close, its length modulo 3):
+//   the closer takes the nearest run of the groups that the rule of three admits, which is the
+//   run the walk would stop at. A match turns everything between into the emphasis's content,
+//   where no run can open any more, so those runs leave the groups.
+// - html-text (inline comments, processing instructions, declarations, CDATA): each opener
+//   scanned to the end of the paragraph when it had no closer. When one scan from a point reaches
+//   the end without its closer, no later opener of that kind has one either: those fail at once.
+// - code-text: each backtick run scanned the rest of the paragraph for a run of its length. A scan
+//   that reached the end without one means no later run of that length has a closer either.
+// - label-end: each reference looked its label up in the list of all definitions; the lookup now
+//   goes through a set kept in step with that list.
+//
+// Bound to the exact release: for another version the install fails on purpose. On an upgrade,
+// check each place above in the new release (bench/markdown/README.md says how), move or drop the
+// edits, and compare bench/markdown/dump-outputs.mjs before and after.
+import { patchPackage } from './lib/patchPackage.mjs';
+
+const MARK = 'runs that can open are kept in groups';
+
+const ATTENTION = String.raw`function resolveAllAttention(events, context) {
+  // The ${MARK}, by marker, whether they can close and their length modulo 3.
+  /** @type {Map<number, Array<Array<number>>>} */
+  const openers = new Map()
+  let index = -1
+  /** @type {Array<Event>} */
+  let nextEvents
+
+  while (++index < events.length) {
+    const token = events[index][1]
+    if (token.type !== 'attentionSequence') continue
+
+    if (events[index][0] === 'exit') {
+      if (token._open) addOpener(openers, context, events, index)
+      continue
+    }
+
+    if (!token._close) continue
+    const open = nearestOpener(openers, context, events, index)
+    if (open === undefined) continue
+
+    // Number of markers to use from the sequence.
+    const use =
+      events[open][1].end.offset - events[open][1].start.offset > 1 &&
+      events[index][1].end.offset - events[index][1].start.offset > 1
+        ? 2
+        : 1
+
+    const start = {...events[open][1].end}
+    const end = {...events[index][1].start}
+    movePoint(start, -use)
+    movePoint(end, use)
+
+    const openingSequence = {
+      type: use > 1 ? 'strongSequence' : 'emphasisSequence',
+      start,
+      end: {...events[open][1].end}
+    }
+    const closingSequence = {
+      type: use > 1 ? 'strongSequence' : 'emphasisSequence',
+      start: {...events[index][1].start},
+      end
+    }
+    const text = {
+      type: use > 1 ? 'strongText' : 'emphasisText',
+      start: {...events[open][1].end},
+      end: {...events[index][1].start}
+    }
+    const group = {
+      type: use > 1 ? 'strong' : 'emphasis',
+      start: {...openingSequence.start},
+      end: {...closingSequence.end}
+    }
+
+    events[open][1].end = {...openingSequence.start}
+    events[index][1].start = {...closingSequence.end}
+
+    nextEvents = []
+
+    // If there are more markers in the opening, add them before.
+    const openingLeft = events[open][1].end.offset - events[open][1].start.offset
+    if (openingLeft) {
+      nextEvents = push(nextEvents, [
+        ['enter', events[open][1], context],
+        ['exit', events[open][1], context]
+      ])
+    }
+
+    // Opening.
+    nextEvents = push(nextEvents, [
+      ['enter', group, context],
+      ['enter', openingSequence, context],
+      ['exit', openingSequence, context],
+      ['enter', text, context]
+    ])
+
+    // Between.
+    nextEvents = push(
+      nextEvents,
+      resolveAll(
+        context.parser.constructs.insideSpan.null,
+        events.slice(open + 1, index),
+        context
+      )
+    )
+
+    // Closing.
+    nextEvents = push(nextEvents, [
+      ['exit', text, context],
+      ['enter', closingSequence, context],
+      ['exit', closingSequence, context],
+      ['exit', group, context]
+    ])
+
+    /** @type {number} */
+    let offset = 0
+
+    // If there are more markers in the closing, add them after.
+    if (events[index][1].end.offset - events[index][1].start.offset) {
+      offset = 2
+      nextEvents = push(nextEvents, [
+        ['enter', events[index][1], context],
+        ['exit', events[index][1], context]
+      ])
+    }
+
+    splice(events, open - 1, index - open + 3, nextEvents)
+
+    // The opener and all after it are gone from the groups; what is left of the opener keeps its
+    // place (its exit is again at open) in the group of its new length.
+    dropOpenersFrom(openers, open)
+    if (openingLeft) addOpener(openers, context, events, open)
+
+    index = open + nextEvents.length - offset - 2
+  }
+
+  // Remove remaining sequences.
+  index = -1
+
+  while (++index < events.length) {
+    if (events[index][1].type === 'attentionSequence') {
+      events[index][1].type = 'data'
+    }
+  }
+
+  return events
+}
+
+/**
+ * @param {Map<number, Array<Array<number>>>} openers
+ * @param {TokenizeContext} context
+ * @param {Array<Event>} events
+ * @param {number} index
+ *   Index of the exit of a sequence that can open.
+ */
+function addOpener(openers, context, events, index) {
+  const token = events[index][1]
+  const marker = context.sliceSerialize(token).charCodeAt(0)
+  let groups = openers.get(marker)
+  if (!groups) {
+    groups = [[], [], [], [], [], []]
+    openers.set(marker, groups)
+  }
+  const size = token.end.offset - token.start.offset
+  groups[(token._close ? 3 : 0) + (size % 3)].push(index)
+}
+
+/**
+ * @param {Map<number, Array<Array<number>>>} openers
+ * @param {TokenizeContext} context
+ * @param {Array<Event>} events
+ * @param {number} index
+ *   Index of the enter of a sequence that can close.
+ * @returns {number | undefined}
+ *   Index of the exit of the nearest opener that the closer may take.
+ */
+function nearestOpener(openers, context, events, index) {
+  const closer = events[index][1]
+  const groups = openers.get(context.sliceSerialize(closer).charCodeAt(0))
+  if (!groups) return undefined
+  const size = closer.end.offset - closer.start.offset
+  /** @type {number | undefined} */
+  let nearest
+  let group = -1
+  while (++group < groups.length) {
+    const list = groups[group]
+    if (list.length === 0) continue
+    const canClose = group >= 3
+    const openSize = group % 3
+    // If the opening can close or the closing can open, and the close size is not a multiple
+    // of three, but the sum of the opening and closing size is, they don't match.
+    if ((canClose || closer._open) && size % 3 && !((openSize + size) % 3)) continue
+    const last = list[list.length - 1]
+    if (nearest === undefined || last > nearest) nearest = last
+  }
+  return nearest
+}
+
+/**
+ * @param {Map<number, Array<Array<number>>>} openers
+ * @param {number} from
+ */
+function dropOpenersFrom(openers, from) {
+  for (const groups of openers.values()) {
+    for (const list of groups) {
+      while (list.length > 0 && list[list.length - 1] >= from) list.pop()
+    }
+  }
+}
+`;
+
+const attention = [
+  {
+    find: /function resolveAllAttention\(events, context\) \{[\s\S]*?\n  return events;?\n\}\n/,
+    replace: () => ATTENTION,
+  },
+];
+
+const htmlTextBody = (kind) => ({
+  find: new RegExp(`\\n  function ${kind}\\(code\\) \\{\\n`),
+  replace: `\n  function ${kind}(code) {\n    if (unclosedSince('${kind}', code)) return nok(code)\n`,
+});
+
+const htmlText = [
+  {
+    find: /\n  const self = this;?\n/,
+    replace:
+      '\n  const self = this\n' +
+      `  // Where a scan of each kind reached the end of the text without its closer: an opener of\n` +
+      `  // that kind at or after that point has none either (the ${MARK} in attention.js).\n` +
+      '  const unclosed = (self._htmlTextUnclosed ??= {})\n' +
+      '  const startOffset = self.now().offset\n' +
+      '  function unclosedSince(kind, code) {\n' +
+      '    if (code === null && !(unclosed[kind] <= startOffset)) unclosed[kind] = startOffset\n' +
+      '    return unclosed[kind] <= startOffset\n' +
+      '  }\n',
+  },
+  ...['comment', 'cdata', 'declaration', 'instruction'].map(htmlTextBody),
+];
+
+const codeText = [
+  {
+    find: /\n  let token;?\n/,
+    replace:
+      '\n  let token\n' +
+      `  // A scan that reached the end of the text saw every later run of backticks: the last start\n` +
+      `  // of each length tells whether an opener at or after its start can close (the ${MARK}\n` +
+      `  // in attention.js).\n` +
+      '  const startOffset = self.now().offset\n' +
+      '  /** @type {Map<number, number>} */\n' +
+      '  const runs = new Map()\n',
+  },
+  {
+    find: /\n(\s*)return nok\(code\);?\n/,
+    replace: (_, indent) =>
+      `\n${indent}if (!self._codeTextRuns || startOffset < self._codeTextRuns.from) {\n` +
+      `${indent}  self._codeTextRuns = {from: startOffset, last: runs}\n` +
+      `${indent}}\n` +
+      `${indent}return nok(code)\n`,
+  },
+  {
+    find: /\n    return between\(code\);?\n  \}\n/,
+    replace:
+      '\n    const seen = self._codeTextRuns\n' +
+      '    if (seen && seen.from <= startOffset && !((seen.last.get(sizeOpen) ?? -1) > startOffset)) {\n' +
+      '      return nok(code)\n' +
+      '    }\n' +
+      '    return between(code)\n  }\n',
+  },
+  {
+    find: /\n(\s*)token\.type = (types\.codeTextData|"codeTextData");?\n/,
+    replace: (_, indent, type) => `\n${indent}runs.set(size, token.start.offset)\n${indent}token.type = ${type}\n`,
+  },
+];
+
+const labelEnd = [
+  {
+    find: /self\.parser\.defined\.includes\(/g,
+    count: 2,
+    replace: 'isDefined(self.parser.defined, ',
+  },
+  {
+    find: /\nfunction tokenizeResource\(effects, ok, nok\) \{\n/,
+    replace: '\nfunction tokenizeResource(effects, ok, nok) {\n  const self = this\n',
+  },
+  {
+    find: /return factoryTitle\(\s*effects,\s*resourceTitleAfter,\s*nok,/,
+    replace:
+      'return unclosedTitle(self, code)\n        ? nok(code)\n        : factoryTitle(effects, resourceTitleAfter, titleFailed(self, code, nok),',
+  },
+  {
+    find: /$/,
+    replace: `
+// The parser's list of definitions only grows: a set kept in step with it answers each lookup (the
+// ${MARK} in attention.js).
+/** @type {WeakMap<Array<string>, {set: Set<string>, size: number}>} */
+const definedSets = new WeakMap()
+
+/**
+ * @param {Array<string>} list
+ * @param {string} identifier
+ */
+function isDefined(list, identifier) {
+  let known = definedSets.get(list)
+  if (!known || known.size > list.length) {
+    known = {set: new Set(), size: 0}
+    definedSets.set(list, known)
+  }
+  while (known.size < list.length) known.set.add(list[known.size++])
+  return known.set.has(identifier)
+}
+
+// A title fails only when it runs to the end of the text: a later title with the same marker,
+// which would scan a part of the same text, fails too.
+/**
+ * @param {TokenizeContext} self
+ * @param {Code} marker
+ */
+function unclosedTitle(self, marker) {
+  const since = self._unclosedTitles?.[marker]
+  return since !== undefined && since <= self.now().offset
+}
+
+/**
+ * @param {TokenizeContext} self
+ * @param {Code} marker
+ * @param {State} nok
+ * @returns {State}
+ */
+function titleFailed(self, marker, nok) {
+  const from = self.now().offset
+  return (code) => {
+    const unclosed = (self._unclosedTitles ??= {})
+    if (!(unclosed[marker] <= from)) unclosed[marker] = from
+    return nok(code)
+  }
+}
+`,
+  },
+];
+
+patchPackage({
+  name: 'micromark-core-commonmark',
+  version: '2.0.4',
+  mark: MARK,
+  script: import.meta.url,
+  files: {
+    'lib/attention.js': attention,
+    'dev/lib/attention.js': attention,
+    'lib/html-text.js': htmlText,
+    'dev/lib/html-text.js': htmlText,
+    'lib/code-text.js': codeText,
+    'dev/lib/code-text.js': codeText,
+    'lib/label-end.js': labelEnd,
+    'dev/lib/label-end.js': labelEnd,
+  },
+});

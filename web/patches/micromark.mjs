@@ -1,0 +1,73 @@
+// micromark 4.0.3 merges each run of adjacent data events of a text into one (the text's resolver)
+// by splicing the run out of the event list where it stands: each merge moves every event after
+// it, so a paragraph with many such runs (an unclosed "<![CDATA[" repeated, thousands of
+// references) took time that grows with the square of its length. The patch notes the runs in
+// one walk and closes the gaps in a second; the merged events and their order are the same.
+//
+// Bound to the exact release: for another version the install fails on purpose. On an upgrade,
+// check whether the resolver of lib/initialize/text.js still splices in place, move or drop the
+// edit, and compare bench/markdown/dump-outputs.mjs before and after.
+import { patchPackage } from './lib/patchPackage.mjs';
+
+const MARK = 'runs are noted in one walk and the gaps closed in a second';
+
+const RESOLVER = String.raw`function resolveAllText(events, context) {
+    let index = -1
+    /** @type {number | undefined} */
+    let enter
+    // The ${MARK}: [from, to) of the events to drop, in order.
+    /** @type {Array<number>} */
+    const drops = []
+
+    // A rather boring computation (to merge adjacent ${'`'}data${'`'} events) which
+    // improves mm performance by 29%.
+    while (++index <= events.length) {
+      if (enter === undefined) {
+        if (events[index] && events[index][1].type === 'data') {
+          enter = index
+          index++
+        }
+      } else if (!events[index] || events[index][1].type !== 'data') {
+        // Don’t do anything if there is one data token.
+        if (index !== enter + 2) {
+          events[enter][1].end = events[index - 1][1].end
+          drops.push(enter + 2, index)
+        }
+
+        enter = undefined
+      }
+    }
+
+    if (drops.length > 0) {
+      let write = drops[0]
+      let read = drops[0]
+      let drop = 0
+      while (read < events.length) {
+        if (drop < drops.length && read === drops[drop]) {
+          read = drops[drop + 1]
+          drop += 2
+          continue
+        }
+        events[write++] = events[read++]
+      }
+      events.length = write
+    }
+
+    return extraResolver ? extraResolver(events, context) : events
+  }
+`;
+
+const text = [
+  {
+    find: /function resolveAllText\(events, context\) \{[\s\S]*?\n    return extraResolver \? extraResolver\(events, context\) : events;?\n  \}\n/,
+    replace: () => RESOLVER,
+  },
+];
+
+patchPackage({
+  name: 'micromark',
+  version: '4.0.3',
+  mark: MARK,
+  script: import.meta.url,
+  files: { 'lib/initialize/text.js': text, 'dev/lib/initialize/text.js': text },
+});
