@@ -14,7 +14,8 @@
 // - code-text: each backtick run scanned the rest of the paragraph for a run of its length. A scan
 //   that reached the end without one means no later run of that length has a closer either.
 // - label-end: each reference looked its label up in the list of all definitions; the lookup now
-//   goes through a set kept in step with that list.
+//   goes through a set kept in step with that list, and is skipped while there are none (each
+//   "]" of brackets nested n deep read and normalised a label of up to 2n characters).
 //
 // Bound to the exact release: for another version the install fails on purpose. On an upgrade,
 // check each place above in the new release (bench/markdown/README.md says how), move or drop the
@@ -282,7 +283,8 @@ const labelEnd = [
   {
     find: /self\.parser\.defined\.includes\(/g,
     count: 2,
-    replace: 'isDefined(self.parser.defined, ',
+    // With no definitions at all the label is not even read (brackets nested thousands deep).
+    replace: 'self.parser.defined.length > 0 && isDefined(self.parser.defined, ',
   },
   {
     find: /\nfunction tokenizeResource\(effects, ok, nok\) \{\n/,
