@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { runNode } from './testing/runNode';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '../..');
 const script = join(web, 'patches/micromark-util-edit-map.mjs');
@@ -74,15 +75,7 @@ describe('the patch script', { timeout: 30_000 }, () => {
     return copy;
   }
 
-  function run(...args: string[]) {
-    try {
-      execFileSync(process.execPath, [script, ...args], { cwd: dir, stdio: 'pipe' });
-      return { code: 0, stderr: '' };
-    } catch (e) {
-      const failure = e as { status: number; stderr: Buffer };
-      return { code: failure.status, stderr: failure.stderr.toString() };
-    }
-  }
+  const run = (...args: string[]) => runNode(script, args, dir);
 
   it('in check mode fails on an unpatched copy, nested ones included, and names each file', () => {
     const nested = unpatchedCopy('node_modules/micromark/node_modules');

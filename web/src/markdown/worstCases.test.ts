@@ -6,6 +6,7 @@ import rehypeStringify from 'rehype-stringify';
 import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
+import { MAX_FORMULA_LENGTH } from './katexTransform';
 import { renderMarkdown, renderWith } from './markdownProcessor';
 import { DEEP_CASES, PATHOLOGICAL_CASES } from './testing/pathological';
 
@@ -44,6 +45,18 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
     const { html } = await renderMarkdown(`# Before\n\n${roots.build(2000)}\nafter`);
     expect(html).toMatch(/^<h1 id="before">Before<\/h1>\n<span class="katex-error" style="color:#cc0000" title="[^"]+">\\sqrt\{/);
     expect(html).toMatch(/<p>after<\/p>$/);
+  });
+
+  it('shows a formula too long to typeset as its own error, and typesets the others', async () => {
+    const long = Array.from({ length: MAX_FORMULA_LENGTH / 4 }, (_, i) => `x_{${i % 10}}`).join('+');
+    const { html } = await renderMarkdown(`$a$ and\n\n$$\n${long}\n$$\n\nthen $b$`);
+    const errors = html.match(/<span class="katex-error"[^>]*>/g) ?? [];
+    expect(errors).toEqual([
+      `<span class="katex-error" style="color:#cc0000" title="RangeError: The formula has ${long.length} characters; at most ${MAX_FORMULA_LENGTH} are typeset">`,
+    ]);
+    expect(html).toContain(`>${long}</span>`);
+    expect(html.match(/<span class="katex">/g)).toHaveLength(2);
+    expect(html).toMatch(/^<p><span class="katex">.*<\/span> and<\/p>\n<span class="katex-error".*\n<p>then <span class="katex">.*<\/p>$/s);
   });
 
   // Small inputs whose HTML shows that the parser still pairs, or refuses to pair, what it did.
