@@ -9,12 +9,11 @@ import { convertImageSources, handleDocumentClick } from '../links';
 import { useLeadingPart } from '../markdown/leadingParts';
 import { useRenderFailure } from '../markdown/renderFailures';
 import { useAppStore } from '../state';
-import { DocumentMarks, type MarksApplied } from '../view/documentMarks';
 import type { DocumentPane } from '../view/documentPane';
 import { DocumentPanes } from '../view/documentPanes';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
-import { applySearchMarks, matchUpdates } from '../view/searchMarks';
-import { scrollerGeometry, showMarks, type MarksInProgress } from '../view/slicedMarks';
+import { matchUpdates } from '../view/searchMarks';
+import { scrollerGeometry } from '../view/slicedMarks';
 import {
   captureSelection,
   chooseMenuText,
@@ -85,9 +84,6 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const lastCount = useRef<number | null>(null);
   const lastCurrent = useRef(0);
   const scrollFrame = useRef(0);
-  // Many changed marks go in over several frames (slicedMarks.ts); the next change takes over from
-  // what they have reached.
-  const marksInProgress = useRef<MarksInProgress | null>(null);
   const [replacements, setReplacements] = useState(0);
   const shownFile = useRef<string | null | undefined>(undefined);
   // The scroll position to return to after the next diagram pass, taken before the content was
@@ -157,35 +153,20 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   }, [theme]);
 
   useLayoutEffect(() => {
-    marksInProgress.current?.stop();
-    marksInProgress.current = null;
+    shown.current?.stopMarks();
     if (waiting()) return;
-    const kept = shown.current!;
-    const element = kept.element;
+    const pane = shown.current!;
     const wasReshown = reshown.current;
     reshown.current = false;
-    // Coloured as the count will leave the current match, so that a key changes the marks once.
-    const settle = (count: number) => matchUpdates(count, count, currentMatch).currentMatch ?? currentMatch;
     const scroller = containerRef.current!.parentElement;
-    const geometry = scroller && scrollerGeometry(scroller);
-    marksInProgress.current =
-      kept.marks && showMarks(kept.marks, searchQuery, searchCaseSensitive, currentMatch, settle, { geometry });
-    let applied: MarksApplied | null = marksInProgress.current;
-    if (applied === null) {
-      kept.marks = null;
-      const counted = applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, currentMatch);
-      const settled = settle(counted.count);
-      const display =
-        settled === currentMatch ? counted : applySearchMarks(renderedHTML, searchQuery, searchCaseSensitive, settled);
-      const changed = display.html !== kept.shownHTML;
-      if (changed) {
+    const applied = pane.search(renderedHTML, searchQuery, searchCaseSensitive, currentMatch, {
+      geometry: scroller && scrollerGeometry(scroller),
+      file: currentFile,
+      replacing: () => {
         if (keptScroll.current === undefined) keptScroll.current = scrollPosition();
-        kept.replaceContent(display.html, currentFile);
-        if (display.html === renderedHTML) kept.marks = new DocumentMarks(element, renderedHTML);
-        setReplacements((n) => n + 1);
-      }
-      applied = { count: display.count, changed };
-    }
+      },
+    });
+    if (applied.replaced) setReplacements((n) => n + 1);
     const { count, changed } = applied;
     if (lastCount.current !== count) {
       lastCount.current = count;
@@ -196,11 +177,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     }
     if ((changed || wasReshown || currentMatch !== lastCurrent.current) && currentMatch >= 1) {
       cancelAnimationFrame(scrollFrame.current);
-      scrollFrame.current = requestAnimationFrame(() => {
-        shownElement()
-          ?.querySelector(`mark[data-search="${currentMatch}"]`)
-          ?.scrollIntoView({ behavior: 'smooth', block: 'center' });
-      });
+      scrollFrame.current = requestAnimationFrame(() => shown.current?.scrollToMatch(currentMatch));
     }
     lastCurrent.current = currentMatch;
   }, [renderedHTML, currentFile, tabId, failed, searchQuery, searchCaseSensitive, currentMatch, fills]);
@@ -208,7 +185,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   useEffect(
     () => () => {
       cancelAnimationFrame(scrollFrame.current);
-      marksInProgress.current?.stop();
+      shown.current?.stopMarks();
     },
     [],
   );

@@ -10,11 +10,13 @@
 // lays out only the host.
 import { applyConvertedSources, markFileReferences } from '../links';
 import { notifyDocumentContentReplaced, parseDocumentContent } from './documentContent';
-import { DocumentMarks } from './documentMarks';
+import { DocumentMarks, type MarksApplied } from './documentMarks';
 import { adoptDocumentStyles } from './documentSheet';
 import { takeOffShownLead, trimTrailingBlank } from './leadingContent';
 import { parseInPage, removePageDirectives } from './pageDirectives';
+import { applySearchMarks, matchUpdates } from './searchMarks';
 import { insertInSlices, SLICED_FROM_LENGTH, type PendingNodes, type SlicesToCome } from './slicedInsertion';
+import { showMarks, type MarksGeometry, type MarksInProgress } from './slicedMarks';
 import { canStream, streamContent } from './streamedContent';
 
 export const DOCUMENT_CLASS = 'document-body';
@@ -31,6 +33,19 @@ export interface FillOptions {
   returnTo?: number | null;
   /** Called in the task that put the last slice in, when the whole did not go in at once. */
   filled?: () => void;
+}
+
+export interface SearchOptions {
+  /** Where things are on screen, so that the marks out of sight go in over later frames; null for all at once. */
+  geometry: MarksGeometry | null;
+  file: string | null;
+  /** Called right before the content is replaced by the marked whole, where marks cannot go in place. */
+  replacing?: () => void;
+}
+
+/** What `search` did: the marks counted, whether any changed, and whether the content was replaced for them. */
+export interface SearchResult extends MarksApplied {
+  replaced: boolean;
 }
 
 /** What `setHtml` did: the content was there already, a paused fill goes on, it went in, or it is going in. */
@@ -76,6 +91,8 @@ export class DocumentPane {
   private lead: string | null = null;
   /** The failure shown, as its message and the text below it. */
   private failure: { message: string; text: string } | null = null;
+  /** The marks of the last search still going in over later frames. */
+  private marking: MarksInProgress | null = null;
 
   constructor(container: Element) {
     const doc = container.ownerDocument;
@@ -207,10 +224,40 @@ export class DocumentPane {
     return 'done';
   }
 
-  /** Replaces the content by `html` as it stands (the whole document with its search marks). */
-  replaceContent(html: string, file: string | null): void {
-    this.element.replaceChildren(prepareContent(html, file));
-    this.contentInPlace(html);
+  /**
+   * Shows the marks of the query in the rendered document `html`: put in place where they fall
+   * (documentMarks.ts; those out of sight over later frames, slicedMarks.ts), or, where they
+   * cannot go in place, by replacing the content with the marked whole. The current match is
+   * coloured as the count will leave it, so that a key changes the marks once.
+   */
+  search(html: string, query: string, caseSensitive: boolean, currentMatch: number, options: SearchOptions): SearchResult {
+    this.stopMarks();
+    const settle = (count: number) => matchUpdates(count, count, currentMatch).currentMatch ?? currentMatch;
+    this.marking = this.marks && showMarks(this.marks, query, caseSensitive, currentMatch, settle, { geometry: options.geometry });
+    if (this.marking) return { count: this.marking.count, changed: this.marking.changed, replaced: false };
+    this.marks = null;
+    const counted = applySearchMarks(html, query, caseSensitive, currentMatch);
+    const settled = settle(counted.count);
+    const display = settled === currentMatch ? counted : applySearchMarks(html, query, caseSensitive, settled);
+    const changed = display.html !== this.shownHTML;
+    if (changed) {
+      options.replacing?.();
+      this.element.replaceChildren(prepareContent(display.html, options.file));
+      this.contentInPlace(display.html);
+      if (display.html === html) this.marks = new DocumentMarks(this.element, html);
+    }
+    return { count: display.count, changed, replaced: changed };
+  }
+
+  /** Scrolls the mark of match `number` into view, centred; nothing when no mark has it. */
+  scrollToMatch(number: number): void {
+    this.element.querySelector(`mark[data-search="${number}"]`)?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  }
+
+  /** Leaves the marks still to go in as they are. */
+  stopMarks(): void {
+    this.marking?.stop();
+    this.marking = null;
   }
 
   /**
@@ -242,6 +289,7 @@ export class DocumentPane {
 
   dispose(): void {
     this.pause();
+    this.stopMarks();
     this.unfinished = null;
     this.host.remove();
   }
