@@ -30,9 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The page's packages, from package-lock.json; skipped while the lock is unchanged.
+# The page's packages, from package-lock.json, with the install-time patches of web/patches/ applied;
+# skipped while neither the lock nor a patch has changed.
 stamp="$root/web/node_modules/.deps-stamp"
-lock_sum=$(sha256sum "$root/web/package-lock.json" | cut -d' ' -f1)
+lock_sum=$(find "$root/web/package-lock.json" "$root/web/patches" -type f -print0 | sort -z | xargs -0 cat | sha256sum | cut -d' ' -f1)
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
   echo "deps: npm ci in web/"
   (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
