@@ -114,7 +114,7 @@ test('a store.json that is a FIFO is moved aside and the launch file still opens
   const s = await launch({ home, args: [file] });
   atEnd(() => s.close());
   await waitFor(
-    () => s.run(() => document.querySelector('.markdown-body h1')?.textContent === 'Opened'),
+    () => s.run(() => shownDocument().querySelector('.markdown-body h1')?.textContent === 'Opened'),
     { what: 'the launch file' },
   );
   const aside = setAside(dir);

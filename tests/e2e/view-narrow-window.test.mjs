@@ -14,7 +14,7 @@ test('at 600 x 400 a wide table and a wide formula scroll within themselves, not
   const home = readerHome();
   const file = writeDocument(home, 'wide.md', `# Wide\n\n${WIDE_TABLE}\n${WIDE_FORMULA}\nAfter.\n`);
   const s = await launchIn(t, home, env, [file]);
-  await waitFor(() => s.run(() => !!document.querySelector('.markdown-body .katex-display')), { what: 'the formula' });
+  await waitFor(() => s.run(() => !!shownDocument().querySelector('.markdown-body .katex-display')), { what: 'the formula' });
 
   const pid = execFileSync('pgrep', ['-P', String(s.driver.pid)]).toString().trim().split('\n')[0];
   const window = x('xdotool', 'search', '--onlyvisible', '--pid', pid, '--name', '^Nerith$').trim().split('\n')[0];
@@ -28,8 +28,8 @@ test('at 600 x 400 a wide table and a wide formula scroll within themselves, not
       page: { scroll: document.documentElement.scrollWidth, client: document.documentElement.clientWidth },
       area: box(area),
       areaRight: Math.round(area.getBoundingClientRect().right),
-      table: box(document.querySelector('.markdown-body table')),
-      formula: box(document.querySelector('.markdown-body .katex-display')),
+      table: box(shownDocument().querySelector('.markdown-body table')),
+      formula: box(shownDocument().querySelector('.markdown-body .katex-display')),
     };
   });
   const report = JSON.stringify(widths);
@@ -41,7 +41,7 @@ test('at 600 x 400 a wide table and a wide formula scroll within themselves, not
   }
   // The formula's own box scrolls to its end.
   const scrolled = await s.run(() => {
-    const e = document.querySelector('.markdown-body .katex-display');
+    const e = shownDocument().querySelector('.markdown-body .katex-display');
     e.scrollLeft = e.scrollWidth;
     return e.scrollLeft > 0;
   });
