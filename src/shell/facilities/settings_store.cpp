@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 #include "shell/atomic_file.h"
 #include "shell/facilities.h"
@@ -133,100 +132,128 @@ void save_in_background(App& app, const std::shared_ptr<StoreResource>& store) {
   spawn_command_task(app, [store] { (void)save_store(*store); });
 }
 
-// The commands that read or change one loaded store's copy in memory. Nullopt: not one of them.
-std::optional<Result<Json>> in_memory(const std::string& command, StoreResource& store,
-                                      const Invocation& call, bool& changed) {
-  std::lock_guard lock(store.mutex);
-  Json& data = store.data;
-  auto key = [&] { return command_arg_string(call, "key"); };
-  if (command == "get") {
-    auto k = key();
-    if (!k) return make_error(k.error());
-    auto it = data.find(*k);
-    return it == data.end() ? Json::array({nullptr, false}) : Json::array({*it, true});
-  }
-  if (command == "set") {
-    auto k = key();
-    if (!k) return make_error(k.error());
-    auto value = facility_arg_json(call, "value");
-    if (!value) return make_error(value.error());
-    data[*k] = std::move(*value);
-    changed = true;
-    return Json(nullptr);
-  }
-  if (command == "has" || command == "delete") {
-    auto k = key();
-    if (!k) return make_error(k.error());
-    bool present = data.contains(*k);
-    if (command == "delete" && present) {
-      data.erase(*k);
-      changed = true;
-    }
-    return Json(present);
-  }
-  if (command == "clear" || command == "reset") {
-    data = command == "clear" ? Json::object() : store.defaults;
-    changed = true;
-    return Json(nullptr);
-  }
-  if (command == "length") return Json(data.size());
-  if (command == "keys" || command == "values" || command == "entries") {
-    Json list = Json::array();
-    for (const auto& [k, v] : data.items()) {
-      if (command == "keys")
-        list.push_back(k);
-      else if (command == "values")
-        list.push_back(v);
-      else
-        list.push_back(Json::array({k, v}));
-    }
-    return list;
-  }
-  return std::nullopt;
+// Runs on a worker: the commands that touch the disk.
+template <Result<Json> (*body)(StoreResource& store)>
+void on_disk(App& app, Invocation& call) {
+  auto store = find_store(app, call);
+  if (!store) return call.reject(store.error());
+  answer_on_worker(app, call, [store = *store]() { return body(*store); });
 }
 
+Result<Json> save(StoreResource& store) {
+  if (auto saved = save_store(store); !saved) return make_error(saved.error());
+  return Json(nullptr);
+}
+
+Result<Json> reload(StoreResource& store) {
+  StoreFileContent fresh = read_store_file(store.file);
+  if (!fresh.notice.empty()) std::fprintf(stderr, "%s\n", fresh.notice.c_str());
+  std::lock_guard lock(store.mutex);
+  store.data = fresh.data ? std::move(*fresh.data) : Json::object();
+  store.may_save = fresh.may_save;
+  return Json(nullptr);
+}
+
+// Runs on the main thread: the commands that read or change the copy in memory, under its lock.
+// `changed` is set by those that change it, which auto-save then writes out.
+using InMemoryBody = Result<Json> (*)(StoreResource& store, const Invocation& call, bool& changed);
+
+template <InMemoryBody body>
+void in_memory(App& app, Invocation& call) {
+  auto store = find_store(app, call);
+  if (!store) return call.reject(store.error());
+  bool changed = false;
+  Result<Json> answer = [&] {
+    std::lock_guard lock((*store)->mutex);
+    return body(**store, call, changed);
+  }();
+  if (changed && (*store)->auto_save) save_in_background(app, *store);
+  call.answer(std::move(answer));
+}
+
+Result<Json> get_value(StoreResource& store, const Invocation& call, bool&) {
+  auto key = command_arg_string(call, "key");
+  if (!key) return make_error(key.error());
+  auto it = store.data.find(*key);
+  return it == store.data.end() ? Json::array({nullptr, false}) : Json::array({*it, true});
+}
+
+Result<Json> set_value(StoreResource& store, const Invocation& call, bool& changed) {
+  auto key = command_arg_string(call, "key");
+  if (!key) return make_error(key.error());
+  auto value = facility_arg_json(call, "value");
+  if (!value) return make_error(value.error());
+  store.data[*key] = std::move(*value);
+  changed = true;
+  return Json(nullptr);
+}
+
+template <bool erase>
+Result<Json> has_or_delete(StoreResource& store, const Invocation& call, bool& changed) {
+  auto key = command_arg_string(call, "key");
+  if (!key) return make_error(key.error());
+  const bool present = store.data.contains(*key);
+  if (erase && present) {
+    store.data.erase(*key);
+    changed = true;
+  }
+  return Json(present);
+}
+
+template <bool to_defaults>
+Result<Json> clear_or_reset(StoreResource& store, const Invocation&, bool& changed) {
+  store.data = to_defaults ? store.defaults : Json::object();
+  changed = true;
+  return Json(nullptr);
+}
+
+Result<Json> length(StoreResource& store, const Invocation&, bool&) {
+  return Json(store.data.size());
+}
+
+// Every entry as `entry(key, value)` gives it, in the store's order.
+template <Json (*entry)(const std::string& key, const Json& value)>
+Result<Json> list_of(StoreResource& store, const Invocation&, bool&) {
+  Json list = Json::array();
+  for (const auto& [key, value] : store.data.items()) list.push_back(entry(key, value));
+  return list;
+}
+
+Json key_of(const std::string& key, const Json&) { return key; }
+Json value_of(const std::string&, const Json& value) { return value; }
+Json pair_of(const std::string& key, const Json& value) { return Json::array({key, value}); }
+
+struct StoreCommand {
+  std::string_view name;
+  void (*handle)(App& app, Invocation& call);
+};
+
+// The store's commands: a name appears here once, beside its handler.
+constexpr StoreCommand kStoreCommands[] = {
+    {"load", load},
+    {"get_store", get_store},
+    {"save", on_disk<save>},
+    {"reload", on_disk<reload>},
+    {"get", in_memory<get_value>},
+    {"set", in_memory<set_value>},
+    {"has", in_memory<has_or_delete<false>>},
+    {"delete", in_memory<has_or_delete<true>>},
+    {"clear", in_memory<clear_or_reset<false>>},
+    {"reset", in_memory<clear_or_reset<true>>},
+    {"length", in_memory<length>},
+    {"keys", in_memory<list_of<key_of>>},
+    {"values", in_memory<list_of<value_of>>},
+    {"entries", in_memory<list_of<pair_of>>},
+};
+
 bool handle_store(App& app, const std::string& command, Invocation& call) {
-  if (command == "load") {
-    load(app, call);
-    return true;
-  }
-  if (command == "get_store") {
-    get_store(app, call);
-    return true;
-  }
-  if (command == "save" || command == "reload") {
-    auto store = find_store(app, call);
-    if (!store) {
-      call.reject(store.error());
+  for (const auto& row : kStoreCommands) {
+    if (row.name == command) {
+      row.handle(app, call);
       return true;
     }
-    answer_on_worker(app, call, [store = *store, command]() -> Result<Json> {
-      if (command == "save") {
-        if (auto saved = save_store(*store); !saved) return make_error(saved.error());
-        return Json(nullptr);
-      }
-      StoreFileContent fresh = read_store_file(store->file);
-      if (!fresh.notice.empty()) std::fprintf(stderr, "%s\n", fresh.notice.c_str());
-      std::lock_guard lock(store->mutex);
-      store->data = fresh.data ? std::move(*fresh.data) : Json::object();
-      store->may_save = fresh.may_save;
-      return Json(nullptr);
-    });
-    return true;
   }
-  static const std::set<std::string> kInMemory = {"get",   "set",    "has",  "delete", "clear",
-                                                  "reset", "length", "keys", "values", "entries"};
-  if (!kInMemory.contains(command)) return false;
-  auto store = find_store(app, call);
-  if (!store) {
-    call.reject(store.error());
-    return true;
-  }
-  bool changed = false;
-  auto answer = in_memory(command, **store, call, changed);
-  if (changed && (*store)->auto_save) save_in_background(app, *store);
-  call.answer(std::move(*answer));
-  return true;
+  return false;
 }
 
 }  // namespace
