@@ -8,7 +8,7 @@ export function openUrl(url: string): Promise<void> {
 
 // Application information.
 export const app = {
-  // The application's version text ("0.5.9").
+  // The application's version text ("major.minor.patch"), from the native build.
   getVersion: () => invoke<string>('app|version'),
 };
 

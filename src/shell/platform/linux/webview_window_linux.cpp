@@ -261,7 +261,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   auto* window = static_cast<WebViewWindow*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "nerith");
-  webkit_application_info_set_version(info, 0, 5, 9);
+  const SemanticVersion& version = window->app_.context().package.version;
+  webkit_application_info_set_version(info, version.major, version.minor, version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), window);
