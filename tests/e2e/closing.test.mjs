@@ -63,8 +63,7 @@ test('closing the window while a long document renders and a long task holds the
   );
   // The render has begun: the document's first heading is on screen, the rest still to come.
   await waitFor(
-    () => s.run(() => [...document.querySelectorAll('*')].some((e) => e.shadowRoot?.querySelector('h1')) ||
-      document.querySelector('.markdown-body h1') !== null),
+    () => s.run(() => shownDocument().querySelector('h1') !== null),
     { what: 'the start of the document', timeout: 60000 },
   );
   // And the page's thread held by one long task, as by a formula or a diagram that takes long.
