@@ -7,7 +7,9 @@ namespace nerith::commands {
 void on_watch_event(const shell::WatchNotification& notification, const WatchContext& context) {
   const auto* event = std::get_if<shell::WatchEvent>(&notification);
   if (!event) return;  // watcher errors reach nobody
-  if (event->kind != shell::WatchEventKind::create && event->kind != shell::WatchEventKind::modify)
+  // A removal counts too: the page's read then fails and it tells the reader the file is gone.
+  if (event->kind != shell::WatchEventKind::create &&
+      event->kind != shell::WatchEventKind::modify && event->kind != shell::WatchEventKind::remove)
     return;
   shell::emit_to_all_webviews(context.app, "file-changed", Json(context.path));
 }

@@ -16,7 +16,7 @@ test('every Tab stop is drawn, with two documents open', async (t) => {
   fs.copyFileSync(path.join(root, 'docs/sample.md'), sample);
   const other = writeDocument(home, 'other.md', '# Other\n\n[one](https://example.org/1) and [two](https://example.org/2)\n');
   const s = await launchIn(t, home, env, [sample, other]);
-  await waitFor(() => s.run(() => [...shownDocument().querySelectorAll('h1')].some((h) => h.textContent === 'Other' && h.getClientRects().length > 0)), {
+  await waitFor(() => s.run(() => shownDocument().querySelector('h1')?.textContent === 'Other'), {
     what: 'the second document shown',
   });
 
@@ -28,15 +28,17 @@ test('every Tab stop is drawn, with two documents open', async (t) => {
     x('xdotool', 'key', 'Tab');
     stops.push(
       await s.run(() => {
-        // Focus inside a document's own tree shows at the page as the tree's host.
+        // The focused element itself, also inside a document's own tree.
         let e = document.activeElement;
         while (e?.shadowRoot?.activeElement) e = e.shadowRoot.activeElement;
         if (!e || e === document.body) return { what: 'body', drawn: false };
         const r = e.getBoundingClientRect();
         let opacity = 1;
-        for (let n = e; n instanceof Element; n = n.parentElement ?? n.getRootNode().host) opacity *= Number(getComputedStyle(n).opacity);
-        const inSight = r.width > 0 && r.height > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
-        return { what: `${e.tagName} ${(e.getAttribute('aria-label') ?? e.textContent).trim().slice(0, 30)}`, drawn: inSight && opacity > 0.2 };
+        for (let n = e; n; n = n.parentElement ?? n.getRootNode().host) opacity *= Number(getComputedStyle(n).opacity);
+        // Drawn where it lies: a hit test at its middle finds it, not what clips or covers it.
+        const hit = e.getRootNode().elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        const reached = hit !== null && (hit === e || e.contains(hit));
+        return { what: `${e.tagName} ${(e.getAttribute('aria-label') ?? e.textContent).trim().slice(0, 30)}`, drawn: reached && opacity > 0.2 };
       }),
     );
   }

@@ -117,16 +117,17 @@ TEST_F(WatchCommandsTest, RenameAwaySendsAnEvent) {
   EXPECT_TRUE(wait_for(file));
 }
 
-TEST_F(WatchCommandsTest, DeletionSendsNothingAndRecreationSendsOne) {
+TEST_F(WatchCommandsTest, DeletionSendsAnEventAndRecreationAnother) {
   write_bytes(file, "one");
   ASSERT_TRUE(watch_file(file, app, state).ok());
+  // The page reads after each: after the deletion its read fails and it says the file is gone,
+  // after the recreation it finds the file back.
   fs::remove(file);
-  create_empty(file);
   ASSERT_TRUE(wait_for(file));
   drain_main();
-  // Events leave the watcher in the order of the notifications, so the deletion's would have
-  // come first.
-  EXPECT_EQ(window->events(), (std::vector<Delivered>{changed(file)}));
+  const size_t after_removal = count(file);
+  create_empty(file);
+  EXPECT_TRUE(pump_until([&] { return count(file) > after_removal; }));
 }
 
 TEST_F(WatchCommandsTest, SecondWatchEndsTheFirstFilesEvents) {
@@ -202,7 +203,7 @@ struct KindRow {
 
 class OnWatchEventTest : public WatchCommandsTest, public ::testing::WithParamInterface<KindRow> {};
 
-TEST_P(OnWatchEventTest, SendsOnlyForCreationAndModification) {
+TEST_P(OnWatchEventTest, SendsOnlyForCreationModificationAndRemoval) {
   on_watch_event(GetParam().notification, WatchContext{app, "C:\\Docs\\Notes.md"});
   // The event's own paths are never looked at.
   drain_main();
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindRow{"RenameFrom", event_of(K::modify, M::rename_from), true},
                       KindRow{"RenameTo", event_of(K::modify, M::rename_to), true},
                       KindRow{"ModifyAny", event_of(K::modify, M::none), true},
-                      KindRow{"Remove", event_of(K::remove, M::none), false},
+                      KindRow{"Remove", event_of(K::remove, M::none), true},
                       KindRow{"Access", event_of(K::access, M::none), false},
                       KindRow{"Any", event_of(K::any, M::none), false},
                       KindRow{"Other", event_of(K::other, M::none), false},

@@ -290,18 +290,33 @@ describe('reload after file-changed', () => {
     expect(state().tabs.map((t) => t.rawMarkdown)).toEqual(['# A', '# B']);
   });
 
-  it('logs a failed read and keeps the text', async () => {
+  it.each([
+    { error: 'read: permission denied', shown: 'Could not reload a.md: read: permission denied; the last text read stays shown' },
+    { error: 'path does not exist: /d/a.md', shown: 'a.md is gone from its folder; the last text read stays shown' },
+  ])('logs a failed read ($error), tells the reader and keeps the text', async ({ error, shown }) => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const messages: string[] = [];
+    reloadChangedFile = createFileReloader({ state, native: nativeBridge, showMessage: (m) => messages.push(m) });
     const { loadFile, unsubscribe } = wire();
     await loadFile('/d/a.md');
     unsubscribe();
     native.handlers.read_file = () => {
-      throw 'read: permission denied';
+      throw error;
     };
     await reloadChangedFile('/d/a.md');
-    expect(errors).toHaveBeenCalledWith('Failed to reload file', 'read: permission denied');
+    expect(errors).toHaveBeenCalledWith('Failed to reload file', error);
+    expect(messages).toEqual([shown]);
     expect(state().rawMarkdown).toBe('# A');
     errors.mockRestore();
+  });
+
+  it('leaves the tab as it is when the text read is the same', async () => {
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    const before = state().tabs[0];
+    await reloadChangedFile('/d/a.md');
+    expect(state().tabs[0]).toBe(before);
   });
   /** Reads that wait until the test answers them, each with the file as it was when it was asked. */
   function heldReads() {

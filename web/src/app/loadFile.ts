@@ -18,10 +18,14 @@ export interface LoadFileDeps {
   showMessage?: (text: string) => void;
 }
 
+/** A failure in the words the native side gave it. */
+export function errorWords(error: unknown): string {
+  return typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
+}
+
 /** What the reader is told when `path` could not be opened. */
 export function openFailedMessage(path: string, error: unknown): string {
-  const reason = typeof error === 'string' ? error : error instanceof Error ? error.message : String(error);
-  return `Could not open ${lastPathPiece(path) || path}: ${reason}`;
+  return `Could not open ${lastPathPiece(path) || path}: ${errorWords(error)}`;
 }
 
 export function createLoadFile({ state, native, watcher, showMessage }: LoadFileDeps): LoadFile {

@@ -4,6 +4,7 @@ import type { NativeBridge } from '../native/nativeBridge';
 import type { FileDropPayload } from '../shell';
 import type { LoadFile } from './loadFile';
 import { lastPathPiece } from '../view/paths';
+import { errorWords } from './loadFile';
 import { isMarkdownPath } from './markdownPath';
 
 export interface NativeEventDeps {
@@ -12,6 +13,18 @@ export interface NativeEventDeps {
   loadFile: LoadFile;
   /** Tells the reader why a dropped file did not open. */
   showMessage?: (text: string) => void;
+}
+
+/**
+ * What the reader is told when the shown file could not be read again: that it is gone (the
+ * watcher takes it up again when it returns), or why it cannot be shown now. The tab keeps the
+ * text it had either way.
+ */
+export function reloadFailedMessage(path: string, error: unknown): string {
+  const name = lastPathPiece(path) || path;
+  const reason = errorWords(error);
+  if (reason.startsWith('path does not exist')) return `${name} is gone from its folder; the last text read stays shown`;
+  return `Could not reload ${name}: ${reason}; the last text read stays shown`;
 }
 
 /**
@@ -24,7 +37,7 @@ export interface NativeEventDeps {
  * is dropped (that tab's next activation does not read either, so its text stays as it was until
  * the file changes again while it is shown).
  */
-export function createFileReloader({ state, native }: Pick<NativeEventDeps, 'state' | 'native'>) {
+export function createFileReloader({ state, native, showMessage }: Pick<NativeEventDeps, 'state' | 'native' | 'showMessage'>) {
   // Per path with a read in flight: the newest event for it and the tab that was active then.
   const newestEvent = new Map<string, { tabId: string }>();
 
@@ -45,10 +58,13 @@ export function createFileReloader({ state, native }: Pick<NativeEventDeps, 'sta
         } catch (error) {
           if (newestEvent.get(path) !== event) continue;
           console.error('Failed to reload file', error);
+          showMessage?.(reloadFailedMessage(path, error));
           return;
         }
         if (newestEvent.get(path) !== event) continue;
-        if (state().activeTabId === event.tabId) state().updateActiveTab({ rawMarkdown: text });
+        // The same text again (a save without changes, a tab shown again) renders nothing anew.
+        const now = state();
+        if (now.activeTabId === event.tabId && now.rawMarkdown !== text) now.updateActiveTab({ rawMarkdown: text });
         return;
       }
     } finally {

@@ -206,6 +206,24 @@ describe('native events and drops', () => {
     errors.mockRestore();
   });
 
+  it('reads a tab shown again once more, and takes its text only when it changed', async () => {
+    const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') }, memorySettings({ hasPromptedDefault: { value: true } }));
+    await waitFor(() => expect(state().rawMarkdown).toBe('# A'));
+    act(() => native.emit('file-association-open', '/d/b.md'));
+    await waitFor(() => expect(state().rawMarkdown).toBe('# B'));
+    const reads = () => native.calls.filter((c) => c.cmd === 'read_file').map((c) => c.args.path);
+    const readsBefore = reads().length;
+    files['/d/a.md'] = '# A, edited in the background';
+    act(() => state().setActiveTab(state().tabs[0].id));
+    await waitFor(() => expect(state().rawMarkdown).toBe('# A, edited in the background'));
+    const bTab = state().tabs[1];
+    act(() => state().setActiveTab(bTab.id));
+    await waitFor(() => expect(reads().slice(readsBefore)).toEqual(['/d/a.md', '/d/b.md']));
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    expect(state().tabs[1]).toBe(bTab);
+    files['/d/a.md'] = '# A';
+  });
+
   it('reloads the shown file when it changes on disk', async () => {
     const { state } = await startPage({ get_initial_file: keptOnce('/d/a.md') });
     await waitFor(() => expect(state().rawMarkdown).toBe('# A'));

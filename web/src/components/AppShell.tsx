@@ -18,6 +18,7 @@ import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
+import { onDocumentContentReplaced } from '../view/documentContent';
 import { documentMenuPointFromKeyboard, isMenuKey, openDocumentMenu } from '../app/contextMenuKeys';
 import { documentRenderer } from '../markdown';
 import { DefaultAppPrompt } from './DefaultAppPrompt';
@@ -96,6 +97,7 @@ export function AppShell() {
 
   const [{ watcher, loadFile, launchFiles, events, reloadChangedFile }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
+  const scroller = useRef<HTMLDivElement>(null);
   const askedForLaunchFile = useRef(false);
 
   const activeTabId = useAppStore((s) => s.activeTabId);
@@ -128,6 +130,30 @@ export function AppShell() {
   useEffect(() => {
     void followActiveTab(activeTabPath(useAppStore.getState()), watcher);
   }, [activeTabId, watcher]);
+
+  // Only the shown file is watched: a tab shown again reads its file once more, in case it
+  // changed meanwhile. A tab shown for the first time was read a moment ago.
+  const shownBefore = useRef(new Set<string>());
+  useEffect(() => {
+    if (activeTabId === null) return;
+    if (!shownBefore.current.has(activeTabId)) {
+      shownBefore.current.add(activeTabId);
+      return;
+    }
+    const path = activeTabPath(useAppStore.getState());
+    if (path !== null) void reloadChangedFile(path);
+  }, [activeTabId, reloadChangedFile]);
+
+  // A shown document takes the keys (End, PageDown, ...) whenever nothing else holds them, also
+  // when the element that held them went with the text a reload replaced.
+  useEffect(() => {
+    const takeKeys = () => {
+      const active = document.activeElement;
+      if (active === null || active === document.body) scroller.current?.focus({ preventScroll: true });
+    };
+    if (activeTabId !== null) takeKeys();
+    return onDocumentContentReplaced(takeKeys);
+  }, [activeTabId]);
 
   useEffect(() => {
     const onWheel = (e: WheelEvent) => {
@@ -182,7 +208,9 @@ export function AppShell() {
         {sidebarVisible && <Sidebar />}
         <main className="relative flex min-w-0 flex-1 flex-col">
           {searchVisible && <SearchBar />}
-          <div className="app-shell-scroll w-full flex-1 overflow-y-auto">
+          {/* Focusable (not by Tab) so that a click into the document gives it the keyboard, and
+              it keeps it when the document inside is replaced by a reload. */}
+          <div ref={scroller} tabIndex={-1} className="app-shell-scroll w-full flex-1 overflow-y-auto outline-none">
             {activeTabId !== null ? <DocumentView loadFile={loadFile} /> : <WelcomeScreen loadFile={loadFile} />}
           </div>
         </main>

@@ -282,7 +282,7 @@ describe('menu actions', () => {
   });
 
   it.each([
-    { label: 'refresh', item: 'Refresh document', cmd: 'read_file', logged: 'Failed to refresh document', shown: 'Could not refresh document' },
+    { label: 'refresh', item: 'Refresh document', cmd: 'read_file', logged: 'Failed to refresh document', shown: 'Could not refresh document: disk on fire' },
     { label: 'save', item: 'Save as Markdown...', cmd: 'save_markdown_dialog', logged: 'Failed to save markdown', shown: 'Could not save Markdown' },
   ])('reports a failed $label', async ({ item, cmd, logged, shown }) => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -197,6 +197,14 @@ describe('one list per open tab', () => {
     expect(holders().map((h) => h.kept)).toEqual([false, true]);
   });
 
+  it('keeps the list of a tab not shown out of reach of Tab, and gives it back when shown', () => {
+    const { a, show } = twoTabs();
+    const inert = () => [...document.querySelectorAll('.outline-holder')].map((h) => h.hasAttribute('inert'));
+    expect(inert()).toEqual([true, false]);
+    show(a);
+    expect(inert()).toEqual([false, true]);
+  });
+
   it('follows the headings of a tab not shown, and frees its list when it closes', () => {
     const { a, b, holders } = twoTabs();
     act(() => useAppStore.getState().updateTab(a, { headings: [{ level: 1, text: 'A new', id: 'new' }] }));

@@ -142,6 +142,8 @@ const HeadingList = memo(function HeadingList({
     <div
       className={shown ? OUTLINE_HOLDER_CLASS : `${OUTLINE_HOLDER_CLASS} ${KEPT_OUTLINE_CLASS}`}
       aria-hidden={shown ? undefined : true}
+      // Drawn nowhere, so never reached by Tab either: the focus ring would vanish into it.
+      inert={!shown}
     >
       {headings.length === 0 ? (
         ofDocument && <p className="mt-10 p-4 text-center text-sm text-gray-500">No headings found in this document.</p>

@@ -1,5 +1,6 @@
 // What the document's context menu does. Each action reads the store when it runs and reports
 // its outcome through the status message.
+import { errorWords } from '../app/loadFile';
 import { nativeBridge } from '../native/nativeBridge';
 import { useAppStore } from '../state';
 import { lastPathPiece } from '../view/paths';
@@ -32,7 +33,7 @@ export async function refreshDocument(showToast: ShowToast): Promise<void> {
     showToast('Document refreshed');
   } catch (failure) {
     console.error('Failed to refresh document', failure);
-    showToast('Could not refresh document');
+    showToast(`Could not refresh document: ${errorWords(failure)}`);
   }
 }
 
