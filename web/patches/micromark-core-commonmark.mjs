@@ -20,6 +20,7 @@
 // Bound to the exact release: for another version the install fails on purpose. On an upgrade,
 // check each place above in the new release (bench/markdown/README.md says how), move or drop the
 // edits, and compare bench/markdown/dump-outputs.mjs before and after.
+import { DEFINED_SET } from './lib/definedSet.mjs';
 import { patchPackage } from './lib/patchPackage.mjs';
 
 const MARK = 'runs that can open are kept in groups';
@@ -300,23 +301,7 @@ const labelEnd = [
     replace: `
 // The parser's list of definitions only grows: a set kept in step with it answers each lookup (the
 // ${MARK} in attention.js).
-/** @type {WeakMap<Array<string>, {set: Set<string>, size: number}>} */
-const definedSets = new WeakMap()
-
-/**
- * @param {Array<string>} list
- * @param {string} identifier
- */
-function isDefined(list, identifier) {
-  let known = definedSets.get(list)
-  if (!known || known.size > list.length) {
-    known = {set: new Set(), size: 0}
-    definedSets.set(list, known)
-  }
-  while (known.size < list.length) known.set.add(list[known.size++])
-  return known.set.has(identifier)
-}
-
+${DEFINED_SET('isDefined')}
 // A title fails only when it runs to the end of the text: a later title with the same marker,
 // which would scan a part of the same text, fails too.
 /**

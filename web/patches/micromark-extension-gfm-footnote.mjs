@@ -2,6 +2,8 @@
 // walking back over the text's events to the nearest label event; with none before it (a line of
 // "a]" repeated) every walk goes to the paragraph's start, so the time grows with the square of
 // the paragraph's length. The patch remembers where the last walk ended and what it found.
+// Every footnote call and definition also searched the list of all definitions: with thousands
+// of footnotes that too grew with the square of their number; a set kept in step answers now.
 // Before a tokenizer's newest events, its event list changes only by being cut back (a failed
 // attempt) or replaced from a label start on (a link or image closed); either replaces the last
 // event the walk saw or the label event it stopped at, so while both are still in place only the
@@ -10,6 +12,7 @@
 // Bound to the exact release: for another version the install fails on purpose. On an upgrade,
 // check whether tokenizePotentialGfmFootnoteCall still walks back over all events, move or drop
 // the edit, and compare bench/markdown/dump-outputs.mjs before and after.
+import { DEFINED_SET } from './lib/definedSet.mjs';
 import { patchPackage } from './lib/patchPackage.mjs';
 
 const MARK = 'only the events added since the last walk are walked';
@@ -23,8 +26,13 @@ const syntax = [
       `  return start\n`,
   },
   {
+    find: /defined\.includes\(/g,
+    count: 3,
+    replace: 'isFootnoteDefined(defined, ',
+  },
+  {
     find: /$/,
-    replace: `
+    replace: `${DEFINED_SET('isFootnoteDefined')}
 // Events that end the walk back from a "]": the label start looked for and what a walk stops at.
 const LABEL_EVENTS = new Set(['labelImage', 'gfmFootnoteCall', 'labelLink', 'label', 'image', 'link'])
 

@@ -172,4 +172,29 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
     expect(element.querySelector('p > .mermaid-diagram svg')).not.toBeNull();
     expect(element.querySelector('code')).toBeNull();
   });
+
+  // A document cannot raise Mermaid's limits, which keep a huge diagram from holding the page.
+  const edges = (n: number) => Array.from({ length: n }, (_, i) => `  n${i} --> n${i + 1}`).join('\n');
+  const OVER_EDGES = `graph TD\n${edges(501)}`;
+  const OVER_TEXT = `graph TD\n  a[${'x'.repeat(50_001)}]`;
+  it.each([
+    ['too many edges', OVER_EDGES],
+    ['too many edges, with an init directive raising the limit', `%%{init: {"maxEdges": 100000}}%%\n${OVER_EDGES}`],
+    ['too many edges, with front matter raising the limit', `---\nconfig:\n  maxEdges: 100000\n---\n${OVER_EDGES}`],
+  ])('shows a diagram with %s as its error in place', async (_, source) => {
+    const element = documentElement(`<h1>Before</h1>${code('mermaid', source)}<p>after</p>`);
+    await draw(element, 'light');
+    expect(element.querySelector('pre.mermaid-error')?.textContent).toMatch(/^Mermaid render error:\nEdge limit exceeded\. 500 edges found, but the limit is 500\./);
+    expect(element.querySelector('h1')?.textContent).toBe('Before');
+    expect(element.querySelector('p')?.textContent).toBe('after');
+  });
+
+  it.each([
+    ['too much text', OVER_TEXT],
+    ['too much text, with an init directive raising the limit', `%%{init: {"maxTextSize": 1000000}}%%\n${OVER_TEXT}`],
+  ])('draws a diagram with %s as Mermaid\'s notice instead', async (_, source) => {
+    const element = documentElement(code('mermaid', source));
+    await draw(element, 'light');
+    expect(element.querySelector('.mermaid-diagram svg')?.textContent).toContain('Maximum text size in diagram exceeded');
+  });
 });

@@ -52,6 +52,18 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'inline math openers', build: repeat('$a ') },
   { name: 'footnote references', build: (n) => `${'[^1] '.repeat(n)}\n\n[^1]: note\n` },
   { name: 'strikethrough mismatched', build: repeat('~a* ') },
+  {
+    name: 'footnote calls and definitions',
+    build: (n) => {
+      let calls = '';
+      let definitions = '';
+      for (let i = 0; i < n; i += 1) {
+        calls += `[^${i}] `;
+        definitions += `[^${i}]: note\n`;
+      }
+      return `${calls}\n\n${definitions}`;
+    },
+  },
 ];
 
 /** Inputs nested deeper than a recursive chain can hold: each must settle, rendered or rejected. */
