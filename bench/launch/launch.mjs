@@ -12,7 +12,7 @@
 //           (until its content is in place, and on until its diagram is drawn),
 //           a tab switch back to the rendered 1 MB tab, a theme change and each search key over it.
 // Usage: node bench/launch/launch.mjs [--reps N] [--only launch|tabs|interaction] [--doc NAME-PART]
-//        [--cpus LIST] [--docs DIR] [--json FILE]
+//        [--cpus LIST] [--docs DIR] [--json FILE] [--base EXE]
 // Needs build/release/nerith and build/profile/nerith (bench/run.sh builds both; NERITH_RELEASE_EXE
 // and NERITH_PROFILE_EXE name other builds, e.g. copies kept from before a change).
 import { execFileSync, spawn } from 'node:child_process';
@@ -44,6 +44,8 @@ const CPUS = option('cpus', '');
 // Documents kept here are read again instead of written afresh: the same text before and after a change.
 const DOCS = option('docs', '');
 const JSON_OUT = option('json', '');
+// A release build from before a change, launched in turn with the reader and the floor.
+const BASE = option('base', '');
 const SEARCH_QUERY = 'install';
 // The 5 MB document takes minutes per launch: fewer of them, and no warm-up (the others warmed up).
 const LONG_REPS = Math.min(REPS, 3);
@@ -74,17 +76,21 @@ function textLength(html) {
 
 const record = (entry) => JSON_OUT && fs.appendFileSync(JSON_OUT, `${JSON.stringify({ load: loadAverage(), cpus: CPUS || 'all', ...entry })}\n`);
 
-// probe.py runs the command `reps` times after `warmup` runs; a fresh home (with the default-app
-// prompt answered, so that no modal covers the document) for each command line.
-function probe(label, cmd, home, { reps, warmup, timeoutS }) {
-  const jsonl = path.join(home.dir, 'runs.jsonl');
+// One probe.py run of the command in `home` (with the default-app prompt answered, so that no
+// modal covers the document), its figures appended to the home's list.
+function probeOnce(label, cmd, home, timeoutS) {
   const env = { ...process.env, ...home.env, WEBKIT_DISABLE_DMABUF_RENDERER: '1', NO_AT_BRIDGE: '1' };
   const pinned = CPUS ? ['taskset', '-c', CPUS, ...cmd] : cmd;
   // Debian's python3, which has the GObject bindings the screen grabs need.
-  execFileSync('/usr/bin/python3', [path.join(root, 'bench/launch/probe.py'), '--reps', String(reps), '--warmup', String(warmup),
-    '--timeout', String(timeoutS), '--label', label, '--jsonl', jsonl, '--', ...pinned],
-  { env, stdio: ['ignore', 'ignore', 'inherit'], timeout: (reps + warmup) * (timeoutS + 30) * 1000 });
-  const runs = fs.readFileSync(jsonl, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).filter((r) => !r.warmup);
+  execFileSync('/usr/bin/python3', [path.join(root, 'bench/launch/probe.py'), '--reps', '1', '--warmup', '0',
+    '--timeout', String(timeoutS), '--label', label, '--jsonl', path.join(home.dir, 'runs.jsonl'), '--', ...pinned],
+  { env, stdio: ['ignore', 'ignore', 'inherit'], timeout: (timeoutS + 30) * 1000 });
+}
+
+// The medians of a home's runs after the first `warmup`.
+function summary(home, warmup) {
+  const lines = fs.readFileSync(path.join(home.dir, 'runs.jsonl'), 'utf8').trim().split('\n');
+  const runs = lines.map((l) => JSON.parse(l)).slice(warmup);
   const pick = (key) => median(runs.map((r) => r[key]).filter((v) => typeof v === 'number'));
   // Private dirty memory (the heaps) moves far less with the neighbours than PSS does.
   const dirty = median(runs.map((r) => (r.procs ?? []).reduce((sum, proc) => sum + proc.dirty_mb, 0)));
@@ -117,37 +123,41 @@ async function benchLaunch(docs, bare) {
   const reader = process.env.NERITH_RELEASE_EXE ?? path.join(root, 'build/release/nerith');
   const cores = CPUS ? `on cores ${CPUS} (taskset)` : `on all ${os.cpus().length} cores`;
   console.log(`\nlaunch ${cores}: medians of ${REPS} after 1 warm-up (5 MB: ${LONG_REPS}, no warm-up); ratio to the floor`);
+  if (BASE) console.log(`base: ${BASE}; the programs take turns, run by run`);
   console.log('document              program  first screen     painted+settled   CPU idle at        CPU used         PSS     private dirty');
+  const programs = (doc) => [['floor', [bare, doc.htmlPath]], ...(BASE ? [['base', [BASE, doc.path]]] : []), ['reader', [reader, doc.path]]];
   for (const doc of docs.filter((d) => d.name.includes(DOC))) {
     const long = doc.name.startsWith('5 MB');
-    const runs = long ? { reps: LONG_REPS, warmup: 0, timeoutS: 400 } : { reps: REPS, warmup: 1, timeoutS: 120 };
+    const { reps, warmup, timeoutS } = long ? { reps: LONG_REPS, warmup: 0, timeoutS: 400 } : { reps: REPS, warmup: 1, timeoutS: 120 };
     const load = loadAverage();
+    // A home per program, kept over its runs (warm caches after the warm-up, as for a user).
+    const homes = new Map(programs(doc).map(([who]) => [who, readerHome()]));
     const results = {};
-    for (const [who, cmd] of [['floor', [bare, doc.htmlPath]], ['reader', [reader, doc.path]]]) {
-      const home = readerHome();
-      try {
-        results[who] = probe(`${who} ${doc.name}`, cmd, home, runs);
-      } finally {
-        home.remove();
-      }
+    try {
+      for (let run = 0; run < warmup + reps; run += 1)
+        for (const [who, cmd] of programs(doc)) probeOnce(`${who} ${doc.name}`, cmd, homes.get(who), timeoutS);
+      for (const [who] of programs(doc)) results[who] = summary(homes.get(who), warmup);
+    } finally {
+      for (const home of homes.values()) home.remove();
     }
-    const { floor, reader: r } = results;
+    const { floor } = results;
     if (doc.name.startsWith('100 KB of') && !CPUS) floorPss100k = floor.pss;
-    const ratio = (key) => `${(r[key] / floor[key]).toFixed(2)}x`;
     const cell = (x, key, unit, ratios, width = 8) =>
-      `${(unit === 'MB' ? x[key].toFixed(0) : String(x[key])).padStart(width)} ${unit} ${ratios ? ratio(key).padStart(6) : ''.padStart(6)}`;
-    const row = (who, x, ratios) =>
+      `${(unit === 'MB' ? x[key].toFixed(0) : String(x[key])).padStart(width)} ${unit} ${ratios ? `${(x[key] / floor[key]).toFixed(2)}x`.padStart(6) : ''.padStart(6)}`;
+    const row = (who, x) =>
       console.log(
         `${(who === 'floor' ? doc.name : '').padEnd(22)}${who.padEnd(7)}` +
-          ['first', 'screen', 'idle', 'cpu'].map((key) => cell(x, key, 'ms', ratios)).join('') +
-          cell(x, 'pss', 'MB', ratios, 6) +
-          cell(x, 'dirty', 'MB', ratios, 6),
+          ['first', 'screen', 'idle', 'cpu'].map((key) => cell(x, key, 'ms', who !== 'floor')).join('') +
+          cell(x, 'pss', 'MB', who !== 'floor', 6) +
+          cell(x, 'dirty', 'MB', who !== 'floor', 6),
       );
-    row('floor', floor, false);
-    row('reader', r, true);
-    console.log(`${''.padEnd(29)}(reader per run, first screen: ${r.firsts.join(', ')} ms; painted+settled: ${r.spread.join(', ')} ms; load before ${load})`);
-    for (const [who, x] of [['floor', floor], ['reader', r]])
-      console.log(`${''.padEnd(29)}${who} private dirty/clean/PSS MB: ${x.processes}`);
+    for (const [who, x] of Object.entries(results)) row(who, x);
+    for (const [who, x] of Object.entries(results)) {
+      if (who !== 'floor')
+        console.log(`${''.padEnd(29)}(${who} per run, first screen: ${x.firsts.join(', ')} ms; painted+settled: ${x.spread.join(', ')} ms)`);
+    }
+    console.log(`${''.padEnd(29)}(load average before: ${load}, after: ${loadAverage()})`);
+    for (const [who, x] of Object.entries(results)) console.log(`${''.padEnd(29)}${who} private dirty/clean/PSS MB: ${x.processes}`);
     for (const [who, x] of Object.entries(results)) record({ section: 'launch', doc: doc.name, who, ...x });
   }
 }
