@@ -29,7 +29,9 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 process.env.NERITH_EXE = process.env.NERITH_PROFILE_EXE ?? path.join(root, 'build/profile/nerith');
 const { launch, runDirect, waitFor } = await import('../../tests/e2e/lib/harness.mjs');
 // Imported after NERITH_EXE is set: it imports the harness too.
-const { installShownDocument, settledMarks, switchTab, switchTheme, typeSearchKey } = await import('../lib/timed.mjs');
+const { installShownDocument, settledMarks, startArrivalWatch, stopArrivalWatch, switchTab, switchTheme, typeSearchKey } = await import(
+  '../lib/timed.mjs'
+);
 const { readerHome } = await import('../../tests/e2e/lib/view.mjs');
 const option = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -190,11 +192,14 @@ async function benchTabs(tabs) {
       const pid = readerPid(s);
       await shownWhole(s, tabs[0], 1);
       const one = await settledMemory(pid);
+      const arrivals = [];
       for (const [i, tab] of tabs.entries()) {
         if (i === 0) continue;
+        await startArrivalWatch(s, path.basename(tab.path));
         const opened = await runDirect([tab.path], { home });
         if (opened.code !== 0) throw new Error(`hand-over of ${tab.name} failed: ${opened.out}`);
         await shownWhole(s, tab, i + 1);
+        arrivals.push(await stopArrivalWatch(s));
       }
       const ten = await settledMemory(pid);
       for (let open = tabs.length; open > 1; open -= 1) {
@@ -204,7 +209,8 @@ async function benchTabs(tabs) {
       await shownWhole(s, tabs[0], 1);
       const closed = await settledMemory(pid);
       const later = await settledMemory(pid, { afterMs: 10000 });
-      rounds.push({ one, ten, closed, later });
+      const sum = (key) => arrivals.reduce((total, a) => total + a[key], 0);
+      rounds.push({ one, ten, closed, later, arrival: { blankMs: sum('blankMs'), noHeadingsMs: sum('noHeadingsMs'), frames: sum('frames') } });
     } finally {
       await s.close();
       home.remove();
@@ -226,7 +232,10 @@ async function benchTabs(tabs) {
   line(`${tabs.length} tabs open`, 'ten', ' [goal <= 1.5x one tab]');
   line(`after closing ${tabs.length - 1}`, 'closed', ' [goal <= 1.1x one tab]');
   line('10 s after that', 'later', '');
-  record({ section: 'tabs', rounds: rounds.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, v.pss]))) });
+  const arrivals = (key) => rounds.map((r) => r.arrival[key].toFixed(0)).join(', ');
+  console.log(`    while each of the ${tabs.length - 1} handed over arrives, in its tab, per round: blank pane ${arrivals('blankMs')} ms, ` +
+    `"No headings found" outline ${arrivals('noHeadingsMs')} ms, of ${arrivals('frames')} frames [goal 0]`);
+  record({ section: 'tabs', rounds: rounds.map((r) => ({ ...Object.fromEntries(['one', 'ten', 'closed', 'later'].map((k) => [k, r[k].pss])), arrival: r.arrival })) });
 }
 
 // The page's main thread during a render: a 10 ms timer's longest wait, and page calls made one
@@ -266,8 +275,10 @@ async function renderWhileWatched({ small, large }, home) {
     const calls = { content: [], drawn: [] };
     let contentMs = null;
     let contentStall = null;
+    await startArrivalWatch(s, path.basename(large.path));
     const started = Date.now();
     const handOver = runDirect([large.path], { home });
+    let arrival = null;
     for (;;) {
       const t = Date.now();
       const now = await progress(contentMs !== null).catch(() => ({ content: false, drawn: false }));
@@ -275,6 +286,7 @@ async function renderWhileWatched({ small, large }, home) {
       if (now.content && contentMs === null) {
         contentMs = Date.now() - started;
         contentStall = await s.run(() => window.__stall.max);
+        arrival = await stopArrivalWatch(s);
       }
       if (now.drawn || Date.now() - started > 120000) break;
     }
@@ -292,6 +304,8 @@ async function renderWhileWatched({ small, large }, home) {
       drawnMs,
       contentCall: Math.max(...calls.content),
       contentStall,
+      blankMs: arrival.blankMs,
+      noHeadingsMs: arrival.noHeadingsMs,
       medianCall: median(all),
       call: Math.max(...all),
       stall,
@@ -332,6 +346,8 @@ async function benchInteraction(docs) {
     line('longest page-call wait until the diagram is drawn', 'call');
     line("longest wait of the page's 10 ms timer until the diagram is drawn", 'stall');
     line('median page-call wait', 'medianCall');
+    line('blank pane in its tab until content in place [goal 0]', 'blankMs');
+    line('"No headings found" outline in its tab until content in place [goal 0]', 'noHeadingsMs');
 
     // Tab switch: the small tab, then back to the rendered 1 MB tab, by a click on its tab.
     // Characters of text: the 1 MB document shows about 600,000, the 100 KB one about 60,000.
@@ -380,6 +396,7 @@ async function benchInteraction(docs) {
         `${marks} marks, counter ${counter}`.padStart(30),
       );
     }
+    record({ section: 'interaction', renders: renders.map(({ session: _, ...r }) => r), switches, themes, search: samples });
   } finally {
     await end();
   }

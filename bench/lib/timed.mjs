@@ -69,6 +69,49 @@ async function timed(session, act, finished, arg, shown) {
   });
 }
 
+// In the page, from now until `stopArrivalWatch`: while the tab named `value` is the active one,
+// each frame in which its pane shows no block of text (blank), and each in which the outline
+// shown says the document has no headings, with the time until the next frame.
+const ARRIVAL_WATCH = `
+  const watch = { frames: 0, blankFrames: 0, blankMs: 0, noHeadingsFrames: 0, noHeadingsMs: 0, on: true, was: null, last: 0 };
+  window.__arrivalWatch = watch;
+  const holders = document.getElementsByClassName('outline-holder');
+  const step = (now) => {
+    if (!watch.on) return;
+    if (watch.was) {
+      if (watch.was.blank) watch.blankMs += now - watch.last;
+      if (watch.was.noHeadings) watch.noHeadingsMs += now - watch.last;
+    }
+    watch.was = null;
+    if (document.querySelector('.tab-active')?.textContent === value) {
+      const blank = !window.__shownDocument()?.querySelector('p, h1, h2, h3, h4, h5, h6, li, pre, table, blockquote');
+      const outline = [...holders].find((el) => el.getAttribute('aria-hidden') !== 'true');
+      const noHeadings = !!outline && outline.textContent.startsWith('No headings found');
+      watch.frames += 1;
+      watch.blankFrames += blank ? 1 : 0;
+      watch.noHeadingsFrames += noHeadings ? 1 : 0;
+      watch.was = { blank, noHeadings };
+    }
+    watch.last = now;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);`;
+
+/** Starts watching the arrival of the document in the tab named `tabName` (see ARRIVAL_WATCH). */
+export async function startArrivalWatch(session, tabName) {
+  await installShownDocument(session);
+  await session.run((source, name) => new Function('value', source)(name), ARRIVAL_WATCH, tabName);
+}
+
+/** Ends the watch; resolves with its counts (`blankFrames`, `blankMs`, `noHeadingsFrames`, ...). */
+export function stopArrivalWatch(session) {
+  return session.run(() => {
+    const watch = window.__arrivalWatch;
+    watch.on = false;
+    return watch;
+  });
+}
+
 /**
  * One key in the find box, `count` being the number of matches the rendered HTML holds for `text`:
  * `shownMs` from the input event until the counter reads 1/`count` (0/0 for none) with the first
