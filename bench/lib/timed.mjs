@@ -6,19 +6,24 @@ import { waitFor } from '../../tests/e2e/lib/harness.mjs';
 const TIMEOUT_MS = 600000;
 
 // In the page: the shown document's root, whether its element is in the page itself or in a shadow
-// root of its own (the one whose host is laid out), for `textContent` and `querySelector` alike. A
-// single document in the page is taken as it is: asking whether it is laid out would force a layout.
+// root of its own, for `textContent` and `querySelector` alike. Told without a layout where it can
+// be (a lone candidate, or the one pane not marked as kept): these calls come while the page works,
+// and a layout forced in between would cost it time the benchmark measures. Else the one whose
+// element has a height (kept ones have none).
 const SHOWN_DOCUMENT = `
-  const shown = (el) => el.getClientRects().length > 0;
-  const bodies = document.querySelectorAll('.markdown-body');
-  const direct = bodies.length === 1 ? bodies[0] : [...bodies].find(shown);
-  if (direct) return direct.shadowRoot ?? direct;
-  for (const host of document.querySelectorAll('*')) {
-    if (!host.shadowRoot || !shown(host)) continue;
-    const inner = host.shadowRoot.querySelector('.markdown-body');
-    if (inner) return inner;
+  const holder = (el) => (el.getRootNode() instanceof ShadowRoot ? el.getRootNode().host : el);
+  const kept = (el) => !!holder(el).closest('.kept-document');
+  const bodies = [...document.querySelectorAll('.markdown-body')];
+  if (bodies.length === 0) {
+    for (const host of document.querySelectorAll('*')) {
+      const found = host.shadowRoot?.querySelector('.markdown-body');
+      if (found) bodies.push(found);
+    }
   }
-  return null;`;
+  const unkept = bodies.filter((el) => !kept(el));
+  const shown =
+    bodies.length <= 1 ? bodies[0] : unkept.length === 1 ? unkept[0] : bodies.find((el) => holder(el).getBoundingClientRect().height > 0);
+  return shown ? (shown.shadowRoot ?? shown) : null;`;
 
 /** Gives the page `window.__shownDocument()`, the shown document's root (or null). */
 export function installShownDocument(session) {
