@@ -43,4 +43,6 @@ std::vector<std::string> page_scripts(const App& app) {
   return scripts;
 }
 
+std::string_view web_message_bridge_script() { return kWebMessageBridgeScript; }
+
 }  // namespace nerith::shell

@@ -25,9 +25,13 @@ int run_window_host(App& app, WindowHost& host,
       return 101;
     }
   }
-  host.run_loop();
+  const Status served = host.run_loop();
   stop_facilities(app);
   on_event(app, RunEvent::Exit);
+  if (!served) {
+    std::fprintf(stderr, "error while running the application: %s\n", served.error().c_str());
+    return 101;
+  }
   return 0;
 }
 

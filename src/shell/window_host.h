@@ -19,8 +19,9 @@ class WindowHost {
   virtual Status start() = 0;
   // Creates the window and adds it to `app`.
   virtual void create_window(App& app, const WindowConfig& config) = 0;
-  // Serves the windows until the last one closes.
-  virtual void run_loop() = 0;
+  // Serves the windows until the last one closes; the error says why the windows could not be
+  // shown after all (a web view that failed once the loop was running).
+  virtual Status run_loop() = 0;
 };
 
 // Marks the main thread, starts the host, creates the windows configured to be created, tells

@@ -14,8 +14,8 @@ using Steps = std::vector<std::string>;
 
 class RecordingHost : public WindowHost {
  public:
-  RecordingHost(Steps& steps, std::string start_error)
-      : steps_(steps), error_(std::move(start_error)) {}
+  RecordingHost(Steps& steps, std::string start_error, std::string loop_error)
+      : steps_(steps), error_(std::move(start_error)), loop_error_(std::move(loop_error)) {}
   Status start() override {
     steps_.push_back("start");
     if (!error_.empty()) return make_error(error_);
@@ -24,17 +24,23 @@ class RecordingHost : public WindowHost {
   void create_window(App&, const WindowConfig& config) override {
     steps_.push_back("window " + config.label);
   }
-  void run_loop() override { steps_.push_back("loop"); }
+  Status run_loop() override {
+    steps_.push_back("loop");
+    if (!loop_error_.empty()) return make_error(loop_error_);
+    return {};
+  }
 
  private:
   Steps& steps_;
   std::string error_;
+  std::string loop_error_;
 };
 
 struct SequenceRow {
   const char* name;
   std::string start_error;
   std::string setup_error;
+  std::string loop_error;
   int exit_code;
   Steps steps;
   std::string error_text;
@@ -65,7 +71,7 @@ TEST_P(HostSequence, RunsItsStepsInOrderAndStopsAtTheFirstThatFails) {
     context.config.windows.push_back(window);
   }
   App app(std::move(context), std::move(builder));
-  RecordingHost host(steps, row.start_error);
+  RecordingHost host(steps, row.start_error, row.loop_error);
 
   ::testing::internal::CaptureStderr();
   int code = run_window_host(app, host, [&](App&, RunEvent event) {
@@ -85,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SequenceRow{"Success",
                                   "",
                                   "",
+                                  "",
                                   0,
                                   {"start", "window main", "window side", "ready", "setup", "loop",
                                    "stop second", "stop first", "exit"},
@@ -92,15 +99,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceRow{"HostCannotStart",
                                   "cannot open a display",
                                   "",
+                                  "",
                                   101,
                                   {"start"},
                                   "error while running the application: cannot open a display\n"},
                       SequenceRow{"SetupFails",
                                   "",
                                   "no settings",
+                                  "",
                                   101,
                                   {"start", "window main", "window side", "ready", "setup"},
-                                  "error while running the setup hook: no settings\n"}),
+                                  "error while running the setup hook: no settings\n"},
+                      // The facilities still stop when the web view fails while the loop runs.
+                      SequenceRow{"LoopEndsWithAnError",
+                                  "",
+                                  "",
+                                  "no web view runtime",
+                                  101,
+                                  {"start", "window main", "window side", "ready", "setup", "loop",
+                                   "stop second", "stop first", "exit"},
+                                  "error while running the application: no web view runtime\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

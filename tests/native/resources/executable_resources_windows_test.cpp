@@ -136,7 +136,7 @@ TEST_F(ExecutableResources, VersionInformation) {
   }
 }
 
-TEST_F(ExecutableResources, ManifestAsksOnlyForCommonControlsSix) {
+TEST_F(ExecutableResources, ManifestAsksForCommonControlsSixAndPerMonitorDpiAwareness) {
   const std::string manifest(resource(RT_MANIFEST, 1));
   ASSERT_FALSE(manifest.empty());
   auto count = [&](std::string_view what) {
@@ -151,7 +151,25 @@ TEST_F(ExecutableResources, ManifestAsksOnlyForCommonControlsSix) {
   EXPECT_EQ(count("version=\"6.0.0.0\""), 1u);
   EXPECT_EQ(count("processorArchitecture=\"*\""), 1u);
   EXPECT_EQ(count("<trustInfo"), 0u);
-  EXPECT_EQ(count("<application"), 0u);
+  // The window scales itself on every monitor; systems before the per-monitor v2 mode read the
+  // older setting.
+  EXPECT_EQ(count("<application"), 1u);
+  EXPECT_EQ(count(">PerMonitorV2</dpiAwareness>"), 1u);
+  EXPECT_EQ(count(">true/pm</dpiAware>"), 1u);
+}
+
+// A 64-bit window program: started from the desktop it opens no console window.
+TEST(ExecutableHeader, IsAGuiSubsystemPe32Plus) {
+  const std::string image = read_bytes(beside_this_suite(L"nerith.exe"));
+  ASSERT_GT(image.size(), 0x400u);
+  ASSERT_EQ(image.substr(0, 2), "MZ");
+  const auto pe = read_le<uint32_t>(image, 0x3c);
+  ASSERT_LT(pe + sizeof(IMAGE_NT_HEADERS64), image.size());
+  EXPECT_EQ(image.substr(pe, 4), std::string("PE\0\0", 4));
+  const auto headers = read_le<IMAGE_NT_HEADERS64>(image, pe);
+  EXPECT_EQ(headers.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
+  EXPECT_EQ(headers.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+  EXPECT_EQ(headers.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
 }  // namespace

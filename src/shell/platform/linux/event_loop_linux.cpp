@@ -18,7 +18,10 @@ class GtkWindowHost : public WindowHost {
   void create_window(App& app, const WindowConfig& config) override {
     linux_platform::create_webview_window(app, config, options_);
   }
-  void run_loop() override { gtk_main(); }
+  Status run_loop() override {
+    gtk_main();
+    return {};
+  }
 
  private:
   linux_platform::WebViewOptions options_;

@@ -251,6 +251,10 @@ Result<DWORD> transfer_until(HANDLE pipe, const AnswerDeadline& deadline, bool w
 }
 
 Status hand_over_to(HANDLE pipe, const HandOver& mine, const AnswerDeadline& deadline) {
+  // The launch the user just started may bring a window forward; the running instance, which
+  // brings its window forward on the hand-over, may only when given that right.
+  ULONG running = 0;
+  if (::GetNamedPipeServerProcessId(pipe, &running)) ::AllowSetForegroundWindow(running);
   std::string message = encode_hand_over(mine);
   for (size_t sent = 0; sent < message.size();) {
     auto moved = transfer_until(pipe, deadline, true, message.data() + sent,

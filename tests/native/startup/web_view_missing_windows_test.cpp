@@ -1,9 +1,11 @@
-// Started as a program, the Windows executable built here says that it has no web view: on the
-// error stream and in a message box, which it waits on before it ends.
+// Started as a program where the web view cannot be had (no runtime is installed under Wine; a
+// copy of the program without the loader beside it), the Windows executable says why: on the
+// error stream and in a message box, which it waits on before it ends with 101.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -14,7 +16,13 @@
 namespace nerith {
 namespace {
 
-constexpr char kExpected[] = "This build of Nerith has no web view: it cannot show its window.";
+struct MissingRow {
+  const char* name;
+  bool without_loader;   // a copy of the program alone in a folder
+  std::string expected;  // the message's start, the system's words may follow
+};
+
+void PrintTo(const MissingRow& row, std::ostream* out) { *out << row.name; }
 
 struct Found {
   DWORD process;
@@ -42,8 +50,18 @@ std::wstring window_text(HWND window) {
   return text;
 }
 
-TEST(NoWebView, StartedAsAProgramItSaysSoOnStderrAndInABox) {
+class WebViewMissing : public ::testing::TestWithParam<MissingRow> {};
+
+TEST_P(WebViewMissing, StartedAsAProgramItSaysSoOnStderrAndInABox) {
+  const MissingRow& row = GetParam();
   testing::TempDir home;
+  std::filesystem::path program = testing::beside_this_suite(L"nerith.exe");
+  if (row.without_loader) {
+    const auto alone = home.path() / L"program";
+    std::filesystem::create_directory(alone);
+    std::filesystem::copy_file(program, alone / L"nerith.exe");
+    program = alone / L"nerith.exe";
+  }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_raw = nullptr, write_raw = nullptr;
   ASSERT_TRUE(CreatePipe(&read_raw, &write_raw, &inherit, 0));
@@ -57,7 +75,7 @@ TEST(NoWebView, StartedAsAProgramItSaysSoOnStderrAndInABox) {
   startup.hStdOutput = write_end.get();
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION child{};
-  std::wstring command = L"\"" + testing::beside_this_suite(L"nerith.exe").native() + L"\"";
+  std::wstring command = L"\"" + program.native() + L"\"";
   // A private data folder, so that no running instance or settings of the user take part.
   std::wstring saved(32768, L'\0');
   saved.resize(GetEnvironmentVariableW(L"APPDATA", saved.data(), 32768));
@@ -81,7 +99,8 @@ TEST(NoWebView, StartedAsAProgramItSaysSoOnStderrAndInABox) {
   HWND text = GetDlgItem(found.window, 0xFFFF);
   ASSERT_NE(text, nullptr);
   const std::wstring shown = window_text(text);
-  EXPECT_EQ(shown, std::wstring(std::begin(kExpected), std::end(kExpected) - 1));
+  const std::wstring expected(row.expected.begin(), row.expected.end());
+  EXPECT_EQ(shown.substr(0, expected.size()), expected);
 
   // The process goes on until the box is answered.
   EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -97,8 +116,27 @@ TEST(NoWebView, StartedAsAProgramItSaysSoOnStderrAndInABox) {
   while (ReadFile(read_end.get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
     output.append(buffer, n);
   // The C runtime's error stream is in text mode: lines end in CR LF, as on the Windows console.
-  EXPECT_EQ(output, std::string("error while running the application: ") + kExpected + "\r\n");
+  const std::string line = "error while running the application: " + row.expected;
+  EXPECT_EQ(output.substr(0, line.size()), line) << output;
+  EXPECT_TRUE(output.ends_with("\r\n")) << output;
+  EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
 }
+
+#ifdef NERITH_WEBVIEW2
+INSTANTIATE_TEST_SUITE_P(
+    Table, WebViewMissing,
+    ::testing::Values(MissingRow{"NoRuntime", false,
+                                 "start the WebView2 runtime: no Microsoft Edge WebView2 Runtime "
+                                 "is installed (0x80070002)"},
+                      MissingRow{"NoLoader", true, "load WebView2Loader.dll: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
+INSTANTIATE_TEST_SUITE_P(Table, WebViewMissing,
+                         ::testing::Values(MissingRow{
+                             "NoSdkInTheBuild", false,
+                             "This build of Nerith has no web view: it cannot show its window."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace nerith
