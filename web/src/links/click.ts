@@ -3,6 +3,7 @@
 // URL opener's page script passes over the click.
 import { openUrl } from '../shell';
 import { anchorTarget } from './anchor';
+import { scrollToAnchorWhenShown, splitFragment } from './anchorAfterOpen';
 import { openLocalTarget, resolveTarget, type LinkContext } from './resolve';
 import { HAS_EXTENSION_WIKI, errorText, hasScheme, isDrivePath, isFileReference, isFileUrl } from './rules';
 
@@ -35,8 +36,10 @@ async function openWikiLink(href: string, ctx: LinkContext): Promise<void> {
   const currentFile = ctx.currentFile;
   if (currentFile === null) return;
   let target: string;
+  let fragment: string;
   try {
-    target = decodeURI(href.slice(WIKI_PREFIX.length));
+    // "[[Name#Heading]]": the heading is not part of the file's name.
+    [target, fragment] = splitFragment(decodeURI(href.slice(WIKI_PREFIX.length)));
   } catch {
     return;
   }
@@ -46,7 +49,8 @@ async function openWikiLink(href: string, ctx: LinkContext): Promise<void> {
     if (found === null) {
       ctx.showToast(`File not found: ${target}`);
     } else {
-      void ctx.loadFile(found);
+      const opened = Promise.resolve(ctx.loadFile(found));
+      void opened.then(() => scrollToAnchorWhenShown(found, fragment));
     }
   } catch (e) {
     console.error('Failed to resolve wikilink', target, e);

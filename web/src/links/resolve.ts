@@ -12,6 +12,7 @@ import {
   safeDecodeUri,
   stripQueryAndFragment,
 } from './rules';
+import { scrollToAnchorWhenShown, splitFragment } from './anchorAfterOpen';
 
 export const SEARCH_ROOT_LIMIT = 4;
 
@@ -88,12 +89,14 @@ export async function resolveTarget(target: string, currentFile: string | null):
 /** Opens a local link or file reference: Markdown in a tab, anything else with its program. */
 export async function openLocalTarget(target: string, ctx: LinkContext): Promise<void> {
   const name = safeDecodeUri(stripQueryAndFragment(target.trim()));
+  const fragment = splitFragment(target.trim())[1];
   const tries = HAS_EXTENSION_LOCAL.test(name) ? [name] : [`${name}.md`, name];
   for (const attempt of tries) {
     const found = await resolveTarget(attempt, ctx.currentFile);
     if (found === null) continue;
     if (MARKDOWN_NAME.test(attempt)) {
-      void ctx.loadFile(found);
+      const opened = Promise.resolve(ctx.loadFile(found));
+      void opened.then(() => scrollToAnchorWhenShown(found, fragment));
     } else {
       await nativeBridge.openLocalPath(found);
     }
