@@ -13,6 +13,10 @@
 //   the end without its closer, no later opener of that kind has one either: those fail at once.
 // - code-text: each backtick run scanned the rest of the paragraph for a run of its length. A scan
 //   that reached the end without one means no later run of that length has a closer either.
+// - blank-line: each container of a list nested n deep asked on every line whether the rest of the
+//   line is blank, each scanning the line's remaining indent: n squared per line. A line found not
+//   blank from one point, with only white space to its first other character, is not blank from
+//   any point in between either.
 // - label-end: each reference looked its label up in the list of all definitions; the lookup now
 //   goes through a set kept in step with that list, and is skipped while there are none (each
 //   "]" of brackets nested n deep read and normalised a label of up to 2n characters).
@@ -280,6 +284,37 @@ const codeText = [
   },
 ];
 
+const BLANK_LINE = String.raw`function tokenizeBlankLine(effects, ok, nok) {
+  const self = this
+  const from = self.now().offset
+  return start
+
+  /** @type {State} */
+  function start(code) {
+    // A line found not blank from a point before this one, with only white space between (the
+    // ${MARK} in attention.js).
+    const known = self._notBlankLine
+    if (known && known.from <= from && from <= known.until) return nok(code)
+    return markdownSpace(code)
+      ? factorySpace(effects, after, 'linePrefix')(code)
+      : after(code)
+  }
+
+  /** @type {State} */
+  function after(code) {
+    if (code === null || markdownLineEnding(code)) return ok(code)
+    self._notBlankLine = {from, until: self.now().offset}
+    return nok(code)
+  }
+}`;
+
+const blankLine = [
+  {
+    find: /function tokenizeBlankLine\(effects, ok, nok\) \{[\s\S]*?\n\}/,
+    replace: () => BLANK_LINE,
+  },
+];
+
 const labelEnd = [
   {
     find: /self\.parser\.defined\.includes\(/g,
@@ -343,6 +378,8 @@ patchPackage({
     'dev/lib/html-text.js': htmlText,
     'lib/code-text.js': codeText,
     'dev/lib/code-text.js': codeText,
+    'lib/blank-line.js': blankLine,
+    'dev/lib/blank-line.js': blankLine,
     'lib/label-end.js': labelEnd,
     'dev/lib/label-end.js': labelEnd,
   },

@@ -76,6 +76,8 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
     ['[ (]([ (]([ (](', '<p>[ (]([ (]([ (](</p>'],
     ['[a](b "t") [c](d (u)) [e](f (v', '<p><a href="b" title="t">a</a> <a href="d" title="u">c</a> [e](f (v</p>'],
     ['[1]: u\n[2]: v\n\n[2] [0] [1]', '<p><a href="v">2</a> [0] <a href="u">1</a></p>'],
+    ['- a\n  - b\n   \n    c\n  - d', '<ul>\n<li>a\n<ul>\n<li>\n<p>b</p>\n<p>c</p>\n</li>\n<li>\n<p>d</p>\n</li>\n</ul>\n</li>\n</ul>'],
+    ['> - a\n>   > b\n>\n>   c', '<blockquote>\n<ul>\n<li>\n<p>a</p>\n<blockquote>\n<p>b</p>\n</blockquote>\n<p>c</p>\n</li>\n</ul>\n</blockquote>'],
   ])('%j', async (markdown, html) => {
     expect((await renderMarkdown(markdown)).html).toBe(html);
   });
