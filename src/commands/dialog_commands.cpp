@@ -28,7 +28,11 @@ Result<Json> open_file_dialog(shell::App& app) {
   // The page gets the text form of the path, so the file is read through that same text.
   std::string path_text = path_to_lossy_string(*path);
   auto content = read_file(path_text);
-  if (!content) return make_error("read " + path_text + ": " + content.error());
+  if (!content) {
+    // The reader's own reasons name the path already; the system's texts do not.
+    if (content.error().ends_with(": " + path_text)) return make_error(content.error());
+    return make_error("read " + path_text + ": " + content.error());
+  }
   return Json{{"path", std::move(path_text)}, {"content", std::move(*content)}};
 }
 

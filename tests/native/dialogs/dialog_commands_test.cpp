@@ -1,6 +1,7 @@
 #include "commands/dialog_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <future>
 #include <memory>
@@ -100,17 +101,23 @@ TEST_F(DialogCommandsTest, CancelledOpenRepliesNull) {
 TEST_F(DialogCommandsTest, OpenReportsReadFailuresWithThePath) {
   fs::create_directory(dir / "folder.md");
   choose(dir / "folder.md");
-  EXPECT_EQ(open(), "error: read " + (dir / "folder.md").native() +
-                        ": not a regular file: " + (dir / "folder.md").native());
+  EXPECT_EQ(open(), "error: not a regular file: " + (dir / "folder.md").native());
 
   choose(dir / "gone.md");
-  EXPECT_EQ(open(), "error: read " + (dir / "gone.md").native() +
-                        ": path does not exist: " + (dir / "gone.md").native());
+  EXPECT_EQ(open(), "error: path does not exist: " + (dir / "gone.md").native());
 
   write_bytes(dir / "latin1.md", "caf\xE9");
   choose(dir / "latin1.md");
-  EXPECT_EQ(open(), "error: read " + (dir / "latin1.md").native() +
-                        ": not valid UTF-8: " + (dir / "latin1.md").native());
+  EXPECT_EQ(open(), "error: not valid UTF-8: " + (dir / "latin1.md").native());
+
+  // The system's own texts name no path, so the step and the path come first.
+  if (::geteuid() != 0) {
+    write_bytes(dir / "hidden.md", "x");
+    fs::permissions(dir / "hidden.md", fs::perms::none);
+    choose(dir / "hidden.md");
+    EXPECT_EQ(open(),
+              "error: read " + (dir / "hidden.md").native() + ": Permission denied (os error 13)");
+  }
 }
 
 TEST_F(DialogCommandsTest, OpenReadsThroughTheTextFormOfAnInvalidPath) {
@@ -118,7 +125,7 @@ TEST_F(DialogCommandsTest, OpenReadsThroughTheTextFormOfAnInvalidPath) {
   const std::string text = (dir / "a\uFFFD.md").native();
   write_bytes(raw, "raw bytes");
   choose(raw);
-  EXPECT_EQ(open(), "error: read " + text + ": path does not exist: " + text);
+  EXPECT_EQ(open(), "error: path does not exist: " + text);
 
   write_bytes(text, "replacement name");
   EXPECT_EQ(open(), opened(text, "replacement name").dump());
