@@ -66,6 +66,31 @@ test('document commands answer from the page', async (t) => {
   assert.deepEqual(refused, { ok: false, error: 'Translation is available in Nerith Pro.' });
 });
 
+test('read_file says why a path holds no document, at once, a FIFO included', async (t) => {
+  const home = makeHome();
+  const s = await launch({ home });
+  t.after(() => s.close());
+  const at = (name) => path.join(home.files, name);
+  fs.writeFileSync(at('latin1.md'), Buffer.from('caf\xe9\n', 'latin1'));
+  fs.writeFileSync(at('utf16.md'), Buffer.from('\ufeff# Title\n', 'utf16le'));
+  fs.writeFileSync(at('image.md'), Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d]));
+  fs.mkdirSync(at('folder.md'));
+  fs.symlinkSync(at('gone.md'), at('dangling.md'));
+  execFileSync('mkfifo', [at('pipe.md')]);
+  const cases = [
+    ['latin1.md', 'not valid UTF-8'],
+    ['utf16.md', 'not valid UTF-8'],
+    ['image.md', 'not valid UTF-8'],
+    ['folder.md', 'not a regular file'],
+    ['pipe.md', 'not a regular file'],
+    ['dangling.md', 'path does not exist'],
+    ['missing.md', 'path does not exist'],
+  ];
+  for (const [name, reason] of cases) {
+    assert.deepEqual(await s.invoke('read_file', { path: at(name) }), { ok: false, error: `${reason}: ${at(name)}` }, name);
+  }
+});
+
 test('malformed messages are answered and the page keeps being served', async (t) => {
   const home = makeHome();
   const s = await launch({ home });
