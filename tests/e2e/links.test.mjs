@@ -160,3 +160,22 @@ test('a very long web link with target _blank is opened and the reader lives on'
   });
   assert.deepEqual(await s.invoke('path_exists', { path: f.home.files }), { ok: true, value: true });
 });
+
+test('a folder that no program opens is refused in the words of this system, with its message', async (t) => {
+  const home = makeHome();
+  // No system folder of applications, so that nothing is registered for folders; GTK's settings
+  // schemas are still found.
+  const noApplications = path.join(home.dir, 'no-applications');
+  fs.mkdirSync(noApplications);
+  const s = await launch({
+    home,
+    env: { XDG_DATA_DIRS: noApplications, GSETTINGS_SCHEMA_DIR: '/usr/share/glib-2.0/schemas' },
+  });
+  t.after(() => s.close());
+  const folder = path.join(home.files, 'pictures');
+  fs.mkdirSync(folder);
+  const answer = await s.invoke('open_local_path', { path: folder });
+  assert.equal(answer.ok, false);
+  assert.match(answer.error, /^Opening with the default application failed: \S/);
+  assert.doesNotMatch(answer.error, /Windows/);
+});
