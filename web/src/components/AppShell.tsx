@@ -18,7 +18,8 @@ import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
-import { onDocumentContentReplaced } from '../view/documentContent';
+import { onDocumentContentReplaced, shownDocumentElement } from '../view/documentContent';
+import { restoreReadingPlace, takeReadingPlace, type ReadingPlace } from '../app/readingPosition';
 import { documentMenuPointFromKeyboard, isMenuKey, openDocumentMenu } from '../app/contextMenuKeys';
 import { documentRenderer } from '../markdown';
 import { DefaultAppPrompt } from './DefaultAppPrompt';
@@ -103,6 +104,7 @@ export function AppShell() {
   const activeTabId = useAppStore((s) => s.activeTabId);
   const sidebarVisible = useAppStore((s) => s.sidebarVisible);
   const searchVisible = useAppStore((s) => s.searchVisible);
+  const fontSize = useAppStore((s) => s.fontSize);
   const showSetDefault = useAppStore((s) => s.showSetDefault);
   const setSidebarVisible = useAppStore((s) => s.setSidebarVisible);
   const setShowSetDefault = useAppStore((s) => s.setShowSetDefault);
@@ -143,6 +145,23 @@ export function AppShell() {
     const path = activeTabPath(useAppStore.getState());
     if (path !== null) void reloadChangedFile(path);
   }, [activeTabId, reloadChangedFile]);
+
+  // A change of the text size keeps the reader's place: taken as the change is made, before the
+  // page lays out at the new size, and put back once the size applies.
+  const readingPlace = useRef<ReadingPlace | null>(null);
+  useEffect(
+    () =>
+      useAppStore.subscribe((s, prev) => {
+        if (s.fontSize !== prev.fontSize && scroller.current && readingPlace.current === null) {
+          readingPlace.current = takeReadingPlace(scroller.current, shownDocumentElement());
+        }
+      }),
+    [],
+  );
+  useEffect(() => {
+    if (scroller.current) restoreReadingPlace(scroller.current, readingPlace.current);
+    readingPlace.current = null;
+  }, [fontSize]);
 
   // A shown document takes the keys (End, PageDown, ...) whenever nothing else holds them, also
   // when the element that held them went with the text a reload replaced.
