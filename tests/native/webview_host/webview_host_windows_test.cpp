@@ -308,6 +308,17 @@ TEST_F(WindowsHost, OpensTheConfiguredWindowAndKeepsTheWebViewOnItsClientArea) {
   }
 }
 
+TEST_F(WindowsHost, TakesTheSizeTheSystemSuggestsWhenMovedToAMonitorOfAnotherScale) {
+  RECT suggested{40, 30, 40 + 900, 30 + 640};
+  SendMessageW(hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT now{};
+  GetWindowRect(hwnd(), &now);
+  EXPECT_TRUE(EqualRect(&now, &suggested))
+      << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+  RECT client = client_rect(hwnd());
+  EXPECT_TRUE(EqualRect(&controller().bounds.back(), &client));
+}
+
 TEST_F(WindowsHost, AHandOverBringsAMinimisedWindowBack) {
   ShowWindow(hwnd(), SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(hwnd()));
@@ -357,6 +368,13 @@ TEST(WindowsHostLoop, ClosingTheWindowEndsTheLoopWithZero) {
       shell::run_event_loop(*app, [&](shell::App&, shell::RunEvent e) { events.push_back(e); });
   shell::windows_platform::set_environment_factory({});
   EXPECT_EQ(code, 0);
+  // The profile is the user's, per machine, named by the application; never beside the program.
+  std::wstring local(32768, L'\0');
+  local.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), 32768));
+  ASSERT_FALSE(local.empty());
+  const std::wstring identifier(app->context().config.identifier.begin(),
+                                app->context().config.identifier.end());
+  EXPECT_EQ(record.user_data_folder, local + L"\\" + identifier + L"\\EBWebView");
   ASSERT_EQ(environment->controllers.size(), 1u);
   EXPECT_TRUE(environment->controllers.front()->closed);
   EXPECT_EQ(events, (std::vector<shell::RunEvent>{shell::RunEvent::Ready, shell::RunEvent::Exit}));
