@@ -13,7 +13,8 @@ set(sdk_cache ${CMAKE_BINARY_DIR}/webview2-sdk)
 set(sdk_package ${sdk_cache}/packages/microsoft.web.webview2/${NERITH_WEBVIEW2_VERSION})
 set(sdk_nupkg ${sdk_package}/microsoft.web.webview2.${NERITH_WEBVIEW2_VERSION}.nupkg)
 
-find_program(NERITH_DOTNET dotnet NO_CMAKE_FIND_ROOT_PATH)
+# The command as the user's PATH gives it.
+find_program(NERITH_DOTNET dotnet NO_CMAKE_FIND_ROOT_PATH NO_CMAKE_SYSTEM_PATH)
 if(NOT EXISTS ${sdk_nupkg} AND NOT NERITH_DOTNET)
   message(STATUS "webview2: the dotnet command is missing, so nerith.exe is built without its web view host")
   return()
