@@ -108,7 +108,9 @@ it("goes to the shown tab's heading where the same id stands in a hidden tab", (
   act(() => store().setActiveTab(first));
   act(() => store().updateActiveTab({ headings: [{ level: 1, text: 'Intro again', id: 'intro' }] }));
   fireEvent.click(screen.getByText('Intro again'));
-  expect(scrolledTo.map((element) => element.textContent)).toEqual(['second', 'first']);
+  // The documents' headings; the outline's marked entry is kept in sight besides.
+  const headings = scrolledTo.filter((element) => element.id === 'intro');
+  expect(headings.map((element) => element.textContent)).toEqual(['second', 'first']);
 });
 
 it('shows a failed render as its message over the plain text, and the document once it renders', () => {

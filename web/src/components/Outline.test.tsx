@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { dropLeadingPart, setLeadingPart, useLeadingParts } from '../markdown/leadingParts';
 import { appStoreDefaults, useAppStore, type HeadingEntry } from '../state';
 import { notifyDocumentContentReplaced } from '../view/documentContent';
-import { Outline } from './Outline';
+import { lastHeadingAbove, Outline } from './Outline';
 import { Sidebar } from './Sidebar';
 
 // A stand-in for the observer: the test says which elements enter and leave the band.
@@ -109,10 +109,11 @@ it('scrolls to a clicked heading and marks it at once; a missing element does no
   showHeadings(HEADINGS, ['intro', 'detail']);
   render(<Outline />);
   expect(fireEvent.click(entry('Detail'))).toBe(false);
-  expect(scrolled).toEqual(['detail {"behavior":"smooth","block":"start"}']);
+  // The heading, then the marked entry kept in sight in the sidebar.
+  expect(scrolled).toEqual(['detail {"behavior":"smooth","block":"start"}', ' {"block":"nearest"}']);
   expect(active()).toBe('Detail');
   fireEvent.click(entry('Deep'));
-  expect(scrolled).toHaveLength(1);
+  expect(scrolled).toHaveLength(2);
   expect(active()).toBe('Detail');
 });
 
@@ -235,4 +236,25 @@ it('lists the leading part of a document processed for the first time, then the 
   });
   expect([...document.querySelectorAll('nav a')].map((a) => a.textContent)).toEqual(['Intro', 'Detail', 'Deep']);
   useLeadingParts.setState({ byTab: {} });
+});
+
+describe('lastHeadingAbove', () => {
+  const headings = ['a', 'b', 'c', 'd'].map((id) => ({ level: 2, text: id, id }));
+  const tops: Record<string, number> = { a: -300, b: -20, c: 150, d: 900 };
+  const elements = new Map(
+    headings.map(({ id }) => {
+      const element = document.createElement('h2');
+      element.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: tops[id], width: 10, height: 20 });
+      return [id, element] as [string, Element];
+    }),
+  );
+  it.each<[number, string | null]>([
+    [-400, null],
+    [-299, 'a'],
+    [0, 'b'],
+    [160, 'c'],
+    [2000, 'd'],
+  ])('above %i → %s', (y, expected) => {
+    expect(lastHeadingAbove(headings, elements, y)?.id ?? null).toBe(expected);
+  });
 });

@@ -16,6 +16,27 @@ export const OUTLINE_ROOT_MARGIN = '0px 0px -80% 0px';
 export const OUTLINE_HOLDER_CLASS = 'outline-holder';
 export const KEPT_OUTLINE_CLASS = 'kept-outline';
 
+/** The top of the band that marks the active heading: the top fifth of the window. */
+function bandTop(): number {
+  return window.innerHeight * 0.2;
+}
+
+/**
+ * The last heading whose element starts above `y` (a client coordinate), found by halving, as
+ * headings stand in document order; null when none does.
+ */
+export function lastHeadingAbove(headings: HeadingEntry[], elements: Map<string, Element>, y: number): HeadingEntry | null {
+  let low = 0;
+  let high = headings.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    const top = elements.get(headings[middle].id)?.getBoundingClientRect().top ?? Infinity;
+    if (top < y) low = middle + 1;
+    else high = middle;
+  }
+  return low > 0 ? headings[low - 1] : null;
+}
+
 export function outlineIndent(level: number): number {
   return (level - 1) * 12 + 8;
 }
@@ -85,19 +106,40 @@ const HeadingList = memo(function HeadingList({
   useEffect(() => {
     if (!shown) return;
     const inBand = new Set<string>();
+    // The heading elements by id, looked up once per content rather than at every choice.
+    let elements = new Map<string, Element>();
+    const scroller = document.querySelector('.app-shell-scroll');
+    const atEnd = () => scroller !== null && scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2;
+    const choose = () => {
+      // At the end of the document the last headings can never reach the band: there, the last
+      // heading on screen is the active one.
+      if (atEnd()) {
+        const last = lastHeadingAbove(headings, elements, scroller!.getBoundingClientRect().bottom);
+        if (last) return setActiveId(last.id);
+      }
+      const first = headings.find((h) => inBand.has(h.id));
+      if (first) return setActiveId(first.id);
+      // No heading in the band (a jump into a long section, to the footnotes): the section the
+      // view is in is the one of the last heading above the band.
+      const above = lastHeadingAbove(headings, elements, bandTop());
+      if (above) setActiveId(above.id);
+    };
     const observer = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
           if (entry.isIntersecting) inBand.add(entry.target.id);
           else inBand.delete(entry.target.id);
         }
-        const first = headings.find((h) => inBand.has(h.id));
-        if (first) setActiveId(first.id);
+        choose();
       },
       { rootMargin: OUTLINE_ROOT_MARGIN },
     );
+    const onScroll = () => {
+      if (atEnd()) choose();
+    };
+    scroller?.addEventListener('scroll', onScroll, { passive: true });
     const observeHeadings = () => {
-      const elements = shownElementsById();
+      elements = shownElementsById();
       for (const heading of headings) {
         const element = elements.get(heading.id);
         if (element) observer.observe(element);
@@ -114,8 +156,23 @@ const HeadingList = memo(function HeadingList({
     return () => {
       unsubscribe();
       observer.disconnect();
+      scroller?.removeEventListener('scroll', onScroll);
     };
   }, [headings, shown, setActiveId]);
+
+  // The active entry stays in sight in the sidebar as the reader moves through the document.
+  useEffect(() => {
+    if (!shown || activeId === '' || !nav.current) return;
+    const entry = nav.current.querySelector('[aria-current="location"]');
+    if (entry) {
+      entry.scrollIntoView({ block: 'nearest' });
+      return;
+    }
+    // An entry of a chunk far from the view is not drawn: its chunk is brought near instead.
+    const at = headings.findIndex((h) => h.id === activeId);
+    const chunk = chunksOf(headings.length).findIndex(({ first, size }) => at >= first && at < first + size);
+    if (chunk >= 0) nav.current.querySelectorAll(`.${CHUNK_CLASS}`)[chunk]?.scrollIntoView({ block: 'nearest' });
+  }, [activeId, shown, headings]);
 
   const go = useCallback(
     (event: MouseEvent, heading: HeadingEntry) => {
