@@ -7,7 +7,9 @@
 //   can open, per marker, in six groups (whether the run can also close, its length modulo 3):
 //   the closer takes the nearest run of the groups that the rule of three admits, which is the
 //   run the walk would stop at. A match turns everything between into the emphasis's content,
-//   where no run can open any more, so those runs leave the groups.
+//   where no run can open any more, so those runs leave the groups. Each match also spliced the
+//   whole event list in place (a line of "a*" repeated); the resolved events now go into a list
+//   of their own, where a match replaces only the end.
 // - html-text (inline comments, processing instructions, declarations, CDATA): each opener
 //   scanned to the end of the paragraph when it had no closer. When one scan from a point reaches
 //   the end without its closer, no later opener of that kind has one either: those fail at once.
@@ -33,49 +35,62 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
   // The ${MARK}, by marker, whether they can close and their length modulo 3.
   /** @type {Map<number, Array<Array<number>>>} */
   const openers = new Map()
-  let index = -1
+  // The events as resolved so far: a match only ever replaces the end of this list, where the
+  // release spliced the whole list in place once per match.
+  /** @type {Array<Event>} */
+  const out = []
+  // Events to read again before the rest: what is left of a closer after a match.
+  /** @type {Array<Event>} */
+  const again = []
+  let read = 0
   /** @type {Array<Event>} */
   let nextEvents
 
-  while (++index < events.length) {
-    const token = events[index][1]
+  const next = () => (again.length > 0 ? again.pop() : events[read++])
+
+  while (again.length > 0 || read < events.length) {
+    out.push(next())
+    const index = out.length - 1
+    const token = out[index][1]
     if (token.type !== 'attentionSequence') continue
 
-    if (events[index][0] === 'exit') {
-      if (token._open) addOpener(openers, context, events, index)
+    if (out[index][0] === 'exit') {
+      if (token._open) addOpener(openers, context, out, index)
       continue
     }
 
     if (!token._close) continue
-    const open = nearestOpener(openers, context, events, index)
+    const open = nearestOpener(openers, context, out, index)
     if (open === undefined) continue
+    // The closer's exit, which the match replaces too.
+    out.push(next())
 
     // Number of markers to use from the sequence.
     const use =
-      events[open][1].end.offset - events[open][1].start.offset > 1 &&
-      events[index][1].end.offset - events[index][1].start.offset > 1
+      out[open][1].end.offset - out[open][1].start.offset > 1 &&
+      out[index][1].end.offset - out[index][1].start.offset > 1
         ? 2
         : 1
 
-    const start = {...events[open][1].end}
-    const end = {...events[index][1].start}
+    const start = {...out[open][1].end}
+    const end = {...out[index][1].start}
     movePoint(start, -use)
     movePoint(end, use)
 
     const openingSequence = {
       type: use > 1 ? 'strongSequence' : 'emphasisSequence',
       start,
-      end: {...events[open][1].end}
+      end: {...out[open][1].end}
     }
     const closingSequence = {
       type: use > 1 ? 'strongSequence' : 'emphasisSequence',
-      start: {...events[index][1].start},
+      start: {...out[index][1].start},
       end
     }
     const text = {
       type: use > 1 ? 'strongText' : 'emphasisText',
-      start: {...events[open][1].end},
-      end: {...events[index][1].start}
+      start: {...out[open][1].end},
+      end: {...out[index][1].start}
     }
     const group = {
       type: use > 1 ? 'strong' : 'emphasis',
@@ -83,17 +98,17 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
       end: {...closingSequence.end}
     }
 
-    events[open][1].end = {...openingSequence.start}
-    events[index][1].start = {...closingSequence.end}
+    out[open][1].end = {...openingSequence.start}
+    out[index][1].start = {...closingSequence.end}
 
     nextEvents = []
 
     // If there are more markers in the opening, add them before.
-    const openingLeft = events[open][1].end.offset - events[open][1].start.offset
+    const openingLeft = out[open][1].end.offset - out[open][1].start.offset
     if (openingLeft) {
       nextEvents = push(nextEvents, [
-        ['enter', events[open][1], context],
-        ['exit', events[open][1], context]
+        ['enter', out[open][1], context],
+        ['exit', out[open][1], context]
       ])
     }
 
@@ -110,7 +125,7 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
       nextEvents,
       resolveAll(
         context.parser.constructs.insideSpan.null,
-        events.slice(open + 1, index),
+        out.slice(open + 1, index),
         context
       )
     )
@@ -123,37 +138,40 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
       ['exit', group, context]
     ])
 
-    /** @type {number} */
-    let offset = 0
-
     // If there are more markers in the closing, add them after.
-    if (events[index][1].end.offset - events[index][1].start.offset) {
-      offset = 2
+    const closingLeft = out[index][1].end.offset - out[index][1].start.offset
+    if (closingLeft) {
       nextEvents = push(nextEvents, [
-        ['enter', events[index][1], context],
-        ['exit', events[index][1], context]
+        ['enter', out[index][1], context],
+        ['exit', out[index][1], context]
       ])
     }
 
-    splice(events, open - 1, index - open + 3, nextEvents)
+    out.length = open - 1
+    for (const event of nextEvents) out.push(event)
 
     // The opener and all after it are gone from the groups; what is left of the opener keeps its
     // place (its exit is again at open) in the group of its new length.
     dropOpenersFrom(openers, open)
-    if (openingLeft) addOpener(openers, context, events, open)
+    if (openingLeft) addOpener(openers, context, out, open)
 
-    index = open + nextEvents.length - offset - 2
-  }
-
-  // Remove remaining sequences.
-  index = -1
-
-  while (++index < events.length) {
-    if (events[index][1].type === 'attentionSequence') {
-      events[index][1].type = 'data'
+    // What is left of the closer is looked at again, as a closer first.
+    if (closingLeft) {
+      const exit = out.pop()
+      again.push(exit, out.pop())
     }
   }
 
+  // Remove remaining sequences.
+  for (const event of out) {
+    if (event[1].type === 'attentionSequence') {
+      event[1].type = 'data'
+    }
+  }
+
+  // In place: the caller's list is the result.
+  events.length = 0
+  for (const event of out) events.push(event)
   return events
 }
 
