@@ -247,7 +247,9 @@ TEST_F(WindowsHost, RefusesCallsFromAnyOtherPage) {
 }
 
 TEST_F(WindowsHost, IgnoresMessagesThatAreNotTheBridgesCalls) {
-  for (const char* text : {"", "hello", "x1 {}", "{\"cmd\":\"app|version\"}", " 1 {}"})
+  for (const char* text : {"", "hello", "x1 {}", "{\"cmd\":\"app|version\"}", " 1 {}",
+                           "007 {\"cmd\":\"app|version\",\"args\":{}}", "0 {}",
+                           "1234567890123456 {\"cmd\":\"app|version\",\"args\":{}}"})
     webview().raise_to(make_fake<FakeMessageArgs>("nerith://localhost/", text));
   webview().raise_to(
       make_fake<FakeMessageArgs>("nerith://localhost/", "", std::vector<std::wstring>{}, "{}"));

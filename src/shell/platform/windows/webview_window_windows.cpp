@@ -469,7 +469,8 @@ HRESULT WebViewWindow::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* 
   // "<id> <call>": without an id there is nobody to answer.
   const size_t space = message.find(' ');
   const std::string_view id = std::string_view(message).substr(0, space);
-  if (!is_text || space == std::string::npos || id.empty() || id.size() > 15 ||
+  // The id goes back as a JSON number: digits, no leading zero.
+  if (!is_text || space == std::string::npos || id.empty() || id.size() > 15 || id[0] == '0' ||
       id.find_first_not_of("0123456789") != std::string_view::npos)
     return S_OK;
   const std::string call = message.substr(space + 1);
