@@ -3,7 +3,6 @@
 // each with a line of badges on a remote host and a few formulas, and the CommonMark spec. The
 // runtime dependencies only, so that adding a tool to the page's development side leaves the
 // documents as they were. Written into a folder with the floor's HTML of each beside it.
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -43,13 +42,28 @@ function debianReadmes() {
     .filter(Boolean);
 }
 
+// The packages the page's runtime dependencies pull in (peers too, as npm installs them), each
+// found as Node finds it: in the node_modules folder nearest the package that needs it.
 function dependencyReadmes() {
-  const listed = execFileSync('npm', ['ls', '--omit=dev', '--all', '--parseable'], { cwd: WEB, encoding: 'utf8' });
-  const dirs = [...new Set(listed.trim().split('\n'))].filter((dir) => path.resolve(dir) !== path.resolve(WEB));
-  return dirs
-    .sort()
-    .map(readmeFile)
-    .filter(Boolean);
+  const found = new Set();
+  const visit = (fromDir) => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(fromDir, 'package.json'), 'utf8'));
+    for (const name of Object.keys({ ...manifest.dependencies, ...manifest.optionalDependencies, ...manifest.peerDependencies })) {
+      for (let dir = fromDir; ; dir = path.dirname(dir)) {
+        const candidate = path.join(dir, 'node_modules', name);
+        if (fs.existsSync(path.join(candidate, 'package.json'))) {
+          if (!found.has(candidate)) {
+            found.add(candidate);
+            visit(candidate);
+          }
+          break;
+        }
+        if (path.resolve(dir) === path.resolve(WEB) || dir === path.dirname(dir)) break;
+      }
+    }
+  };
+  visit(WEB);
+  return [...found].sort().map(readmeFile).filter(Boolean);
 }
 
 // One README with what a real one often carries: badges at the top, and (every fourth one) a
