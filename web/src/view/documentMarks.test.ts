@@ -32,6 +32,7 @@ describe('DocumentMarks', () => {
     { label: 'SVG text', html: '<svg><text x="1">a text</text><foreignObject><p>a para</p></foreignObject></svg>' },
     { label: 'line ends written as CR LF', html: '<p>a line\r\nand a line</p>' },
     { label: 'misnested formatting', html: '<p><b>a bold <i>and a</b> tail</i> after</p>' },
+    { label: 'a diagram source beside text', html: '<pre><code class="language-mermaid">graph TD; a--&gt;b</code></pre><p>a graph and a line</p>' },
   ])('gives the DOM of the whole marked HTML: $label', ({ html }) => {
     const { inPlace, failures } = typeSteps(html);
     expect(inPlace).toBe(true);

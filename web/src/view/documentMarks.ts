@@ -6,7 +6,7 @@
 // only recolours the two marks concerned. When the pieces and the nodes do not line up one for one
 // (raw HTML the parser rearranges), or a mark would fall where the parser treats text specially,
 // the caller replaces the whole content as before.
-import { isSearchedPiece, markPiece, markStyle, searchPattern, splitTags } from './searchMarks';
+import { DIAGRAM_SOURCE_SELECTOR, isSearchedPiece, markPiece, markStyle, searchPattern, splitTags } from './searchMarks';
 
 const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 
@@ -216,7 +216,7 @@ export class DocumentMarks {
         const piece = this.pieces[i];
         pattern.lastIndex = 0;
         let match = pattern.exec(piece);
-        if (match === null) continue;
+        if (match === null || this.inDiagramSource(i)) continue;
         if (!this.markable(this.texts[i])) return null;
         const bounds: number[] = [];
         for (; match; match = pattern.exec(piece)) bounds.push(match.index, match.index + match[0].length);
@@ -226,6 +226,10 @@ export class DocumentMarks {
     }
     this.found = { query, caseSensitive, wanted, count };
     return this.found;
+  }
+
+  private inDiagramSource(i: number): boolean {
+    return this.texts[i]?.parentElement?.closest(DIAGRAM_SOURCE_SELECTOR) != null;
   }
 
   private markable(text: Text): boolean {

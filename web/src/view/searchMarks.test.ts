@@ -15,6 +15,9 @@ describe('applySearchMarks', () => {
     { label: 'character references are searched as written', html: '<p>Tom &amp; Jerry</p>', query: 'amp', caseSensitive: false, found: ['amp'] },
     { label: 'hidden formula source is counted', html: '<span class="katex-mathml"><annotation>x^2</annotation></span><p>x^2</p>', query: 'x^2', caseSensitive: false, found: ['x^2', 'x^2'] },
     { label: 'matches do not overlap', html: '<p>aaaa</p>', query: 'aa', caseSensitive: false, found: ['aa', 'aa'] },
+    { label: 'a diagram source is not searched', html: '<pre><code class="language-mermaid">graph TD; A--&gt;B</code></pre><p>graph</p>', query: 'graph', caseSensitive: false, found: ['graph'] },
+    { label: 'a chart source is not searched', html: '<pre><code class="hljs language-vega-lite">{"mark": "bar"}</code></pre><p>bar</p>', query: 'bar', caseSensitive: false, found: ['bar'] },
+    { label: 'other code is searched', html: '<pre><code class="language-js">graph()</code></pre><code>graph</code>', query: 'graph', caseSensitive: false, found: ['graph', 'graph'] },
   ])('$label', ({ html, query, caseSensitive, found }) => {
     const result = applySearchMarks(html, query, caseSensitive, 1);
     expect(marks(result.html).map((m) => m[3])).toEqual(found);

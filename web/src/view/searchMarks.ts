@@ -47,6 +47,19 @@ export function markStyle(number: number, currentMatch: number): string {
   return `background-color:${colour};color:#000;border-radius:2px;padding:1px 2px`;
 }
 
+/**
+ * The source of a diagram or chart: drawn over by its picture, so a match in it could never be
+ * shown, and it is neither counted nor marked.
+ */
+export const DIAGRAM_SOURCE_SELECTOR = 'code.language-mermaid, code.language-vega, code.language-vega-lite';
+const DIAGRAM_SOURCE_TAG = /^<code\b[^>]*\sclass="[^"]*\blanguage-(?:mermaid|vega|vega-lite)(?:[\s"])/;
+
+/** Whether `tag` opens a diagram's source (true), closes a code element (false) or neither (null). */
+export function diagramSourceTag(tag: string): boolean | null {
+  if (DIAGRAM_SOURCE_TAG.test(tag)) return true;
+  return tag.startsWith('</code') ? false : null;
+}
+
 export function applySearchMarks(
   html: string,
   query: string,
@@ -56,9 +69,14 @@ export function applySearchMarks(
   if (query === '' || html === '') return { html, count: 0 };
   const pattern = searchPattern(query, caseSensitive);
   let count = 0;
+  let inDiagramSource = false;
   const marked = splitTags(html)
     .map((piece) => {
-      if (!isSearchedPiece(piece)) return piece;
+      if (!isSearchedPiece(piece)) {
+        inDiagramSource = diagramSourceTag(piece) ?? inDiagramSource;
+        return piece;
+      }
+      if (inDiagramSource) return piece;
       const result = markPiece(piece, pattern, count, currentMatch);
       count = result.count;
       return result.html;
