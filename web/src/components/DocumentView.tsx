@@ -68,7 +68,7 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const panes = useRef<DocumentPanes | null>(null);
   const shown = useRef<DocumentPane | null>(null);
   const shownElement = () => shown.current?.element ?? null;
-  // Set when a kept document was shown again as it was, so that the jump to the current match
+  // Set when a pane was shown again as it was, so that the jump to the current match
   // is made as after new content.
   const reshown = useRef(false);
   const [pin, setPin] = useState<CapturedSelection | null>(null);
@@ -211,9 +211,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     const scroller = containerRef.current!.parentElement;
     const keep = keptScroll.current === undefined ? scrollPosition() : keptScroll.current;
     keptScroll.current = undefined;
-    const kept = shown.current!;
-    const run = refreshDiagrams(kept.element, theme, { redraw: kept.diagramsTheme !== theme });
-    kept.diagramsTheme = theme;
+    const pane = shown.current!;
+    const run = refreshDiagrams(pane.element, theme, { redraw: pane.diagramsTheme !== theme });
+    pane.diagramsTheme = theme;
     const clamped = scrollPosition();
     let live = true;
     void run.firstPass.then(() => {
