@@ -99,23 +99,34 @@ describe('palettes', () => {
 });
 
 describe('callouts', () => {
-  it.each<[string, string, string]>([
-    ['note', '\\1F4DD', 'var(--link-color)'],
-    ['info', '\\2139', '#5b9bd5'],
-    ['tip', '\\1F4A1', '#4caf78'],
-    ['success', '\\2713', '#4caf78'],
-    ['question', '\\FF1F', '#c69b3e'],
-    ['warning', '\\26A0', '#d8954a'],
-    ['failure', '\\2717', '#c0524b'],
-    ['danger', '\\26A1', '#c0524b'],
-    ['bug', '\\1F41B', '#c0524b'],
-    ['example', '\\25A4', '#9b6dc6'],
-    ['quote', '\\275D', '#888'],
-    ['abstract', '\\2261', '#5b9bd5'],
-    ['todo', '\\2610', '#5b9bd5'],
-  ])('%s: glyph %s, colour %s', (type, glyph, colour) => {
-    expect(declared(`.callout-icon[data-callout-type='${type}']::before`).content).toBe(`'${glyph}'`);
+  const icons = new Set<string>();
+  it.each<[string, string]>([
+    ['note', 'var(--link-color)'],
+    ['info', '#5b9bd5'],
+    ['tip', '#4caf78'],
+    ['success', '#4caf78'],
+    ['question', '#c69b3e'],
+    ['warning', '#d8954a'],
+    ['failure', '#c0524b'],
+    ['danger', '#c0524b'],
+    ['bug', '#c0524b'],
+    ['example', '#9b6dc6'],
+    ['quote', '#888'],
+    ['abstract', '#5b9bd5'],
+    ['todo', '#5b9bd5'],
+  ])('%s: an icon of its own, colour %s', (type, colour) => {
+    const icon = declared(`.callout-icon[data-callout-type='${type}']::before`)['--callout-icon'];
+    expect(icon).toMatch(/^url\("data:image\/svg\+xml,%3Csvg [^"]+%3C\/svg%3E"\)$/);
+    expect(icons.has(icon)).toBe(false);
+    icons.add(icon);
     expect(declared(`.callout-${type}`)['--callout-color']).toBe(colour);
+  });
+
+  it('draws the icon in the callout colour through a mask, with no character that needs a font', () => {
+    const drawn = declared('.callout-icon::before');
+    expect(drawn.content).toBe("''");
+    expect(drawn['background-color']).toBe('var(--callout-color)');
+    expect(drawn.mask).toBe('var(--callout-icon) center / contain no-repeat');
   });
 });
 
