@@ -75,7 +75,7 @@ class WebViewWindow : public Window, public std::enable_shared_from_this<WebView
   const std::string& label() const override { return label_; }
 
   void deliver_event(const std::string& name, const std::string& payload_json) override {
-    post_json("{\"event\":" + Json(name).dump() + ",\"payload\":" + payload_json + "}");
+    post_json("{\"event\":" + json_text(Json(name)) + ",\"payload\":" + payload_json + "}");
   }
 
   Status unminimize() override {
