@@ -10,6 +10,7 @@ const PATCHES = [
   'micromark.mjs',
   'micromark-extension-gfm-footnote.mjs',
   'mdast-util-from-markdown.mjs',
+  'mdast-util-to-hast.mjs',
 ];
 
 for (const script of PATCHES) {
