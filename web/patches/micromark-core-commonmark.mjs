@@ -9,7 +9,8 @@
 //   run the walk would stop at. A match turns everything between into the emphasis's content,
 //   where no run can open any more, so those runs leave the groups. Each match also spliced the
 //   whole event list in place (a line of "a*" repeated); the resolved events now go into a list
-//   of their own, where a match replaces only the end.
+//   of their own, where a match replaces only the end. And each match resolved its content again
+//   (emphasis nested n deep: n times); content with no sequence left to resolve is kept as it is.
 // - html-text (inline comments, processing instructions, declarations, CDATA): each opener
 //   scanned to the end of the paragraph when it had no closer. When one scan from a point reaches
 //   the end without its closer, no later opener of that kind has one either: those fail at once.
@@ -45,11 +46,30 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
   let read = 0
   /** @type {Array<Event>} */
   let nextEvents
+  // Where in out the sequences are that the resolvers of an emphasis's content would change.
+  // Content without any (emphasis nested in emphasis, thousands deep) is taken as it is instead
+  // of being resolved again at every level: those resolvers would leave it as it is, but for
+  // merging neighbouring data, which gives the same text.
+  /** @type {Array<number>} */
+  const unresolved = []
+  const knownResolvers = context.parser.constructs.insideSpan.null.every(
+    (construct) =>
+      construct.name === 'attention' ||
+      construct.name === 'strikethrough' ||
+      (construct.resolveAll && construct.resolveAll.name === 'resolveAllText')
+  )
 
+  const append = (event) => {
+    const type = event[1].type
+    if (type === 'attentionSequence' || type === 'strikethroughSequenceTemporary') {
+      unresolved.push(out.length)
+    }
+    out.push(event)
+  }
   const next = () => (again.length > 0 ? again.pop() : events[read++])
 
   while (again.length > 0 || read < events.length) {
-    out.push(next())
+    append(next())
     const index = out.length - 1
     const token = out[index][1]
     if (token.type !== 'attentionSequence') continue
@@ -63,7 +83,12 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
     const open = nearestOpener(openers, context, out, index)
     if (open === undefined) continue
     // The closer's exit, which the match replaces too.
-    out.push(next())
+    append(next())
+    let resolveBetween = !knownResolvers
+    while (unresolved.length > 0 && unresolved[unresolved.length - 1] >= open - 1) {
+      const at = unresolved.pop()
+      if (at > open && at < index) resolveBetween = true
+    }
 
     // Number of markers to use from the sequence.
     const use =
@@ -121,13 +146,12 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
     ])
 
     // Between.
+    const between = out.slice(open + 1, index)
     nextEvents = push(
       nextEvents,
-      resolveAll(
-        context.parser.constructs.insideSpan.null,
-        out.slice(open + 1, index),
-        context
-      )
+      resolveBetween
+        ? resolveAll(context.parser.constructs.insideSpan.null, between, context)
+        : between
     )
 
     // Closing.
@@ -153,7 +177,10 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
     // The opener and all after it are gone from the groups; what is left of the opener keeps its
     // place (its exit is again at open) in the group of its new length.
     dropOpenersFrom(openers, open)
-    if (openingLeft) addOpener(openers, context, out, open)
+    if (openingLeft) {
+      addOpener(openers, context, out, open)
+      unresolved.push(open - 1, open)
+    }
 
     // What is left of the closer is looked at again, as a closer first.
     if (closingLeft) {
