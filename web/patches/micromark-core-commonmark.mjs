@@ -9,8 +9,9 @@
 //   run the walk would stop at. A match turns everything between into the emphasis's content,
 //   where no run can open any more, so those runs leave the groups. Each match also spliced the
 //   whole event list in place (a line of "a*" repeated); the resolved events now go into a list
-//   of their own, where a match replaces only the end. And each match resolved its content again
-//   (emphasis nested n deep: n times); content with no sequence left to resolve is kept as it is.
+//   of their own, where a match replaces only the end. And each match resolved and copied its
+//   content again (emphasis nested n deep: n times); content with no sequence left to resolve is
+//   kept as it is, where it is, and only the sequences around it are replaced.
 // - html-text (inline comments, processing instructions, declarations, CDATA): each opener
 //   scanned to the end of the paragraph when it had no closer. When one scan from a point reaches
 //   the end without its closer, no later opener of that kind has one either: those fail at once.
@@ -44,8 +45,6 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
   /** @type {Array<Event>} */
   const again = []
   let read = 0
-  /** @type {Array<Event>} */
-  let nextEvents
   // Where in out the sequences are that the resolvers of an emphasis's content would change.
   // Content without any (emphasis nested in emphasis, thousands deep) is taken as it is instead
   // of being resolved again at every level: those resolvers would leave it as it is, but for
@@ -126,53 +125,37 @@ const ATTENTION = String.raw`function resolveAllAttention(events, context) {
     out[open][1].end = {...openingSequence.start}
     out[index][1].start = {...closingSequence.end}
 
-    nextEvents = []
-
     // If there are more markers in the opening, add them before.
     const openingLeft = out[open][1].end.offset - out[open][1].start.offset
-    if (openingLeft) {
-      nextEvents = push(nextEvents, [
-        ['enter', out[open][1], context],
-        ['exit', out[open][1], context]
-      ])
-    }
-
-    // Opening.
-    nextEvents = push(nextEvents, [
+    const opening = openingLeft ? [['enter', out[open][1], context], ['exit', out[open][1], context]] : []
+    opening.push(
       ['enter', group, context],
       ['enter', openingSequence, context],
       ['exit', openingSequence, context],
       ['enter', text, context]
-    ])
-
-    // Between.
-    const between = out.slice(open + 1, index)
-    nextEvents = push(
-      nextEvents,
-      resolveBetween
-        ? resolveAll(context.parser.constructs.insideSpan.null, between, context)
-        : between
     )
-
-    // Closing.
-    nextEvents = push(nextEvents, [
+    const closing = [
       ['exit', text, context],
       ['enter', closingSequence, context],
       ['exit', closingSequence, context],
       ['exit', group, context]
-    ])
-
+    ]
     // If there are more markers in the closing, add them after.
     const closingLeft = out[index][1].end.offset - out[index][1].start.offset
-    if (closingLeft) {
-      nextEvents = push(nextEvents, [
-        ['enter', out[index][1], context],
-        ['exit', out[index][1], context]
-      ])
-    }
+    if (closingLeft) closing.push(['enter', out[index][1], context], ['exit', out[index][1], context])
 
-    out.length = open - 1
-    for (const event of nextEvents) out.push(event)
+    if (resolveBetween) {
+      const between = resolveAll(context.parser.constructs.insideSpan.null, out.slice(open + 1, index), context)
+      out.length = open - 1
+      for (const event of opening) out.push(event)
+      for (const event of between) out.push(event)
+    } else {
+      // Content taken as it is stays where it is: only the sequences around it are replaced, so
+      // that emphasis nested thousands deep does not copy its content once per level.
+      out.length = index
+      out.splice(open - 1, 2, ...opening)
+    }
+    for (const event of closing) out.push(event)
 
     // The opener and all after it are gone from the groups; what is left of the opener keeps its
     // place (its exit is again at open) in the group of its new length.

@@ -2,6 +2,8 @@
 // Documents built to be slow or deep for a Markdown parser: each render settles, rendered or
 // rejected with the failed step in its message, and the next document renders after it. How fast
 // they go is bench/markdown/worst-cases.mjs's matter, not these tests'.
+import type { Root as HastRoot } from 'hast';
+import type { FootnoteReference, Root as MdastRoot, Paragraph, PhrasingContent, RootContent } from 'mdast';
 import rehypeStringify from 'rehype-stringify';
 import remarkParse from 'remark-parse';
 import remarkRehype from 'remark-rehype';
@@ -73,6 +75,10 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
     ['a <!-- b --> <!-- c', '<p>a <!-- b --> &#x3C;!-- c</p>'],
     ['x<![CDATA[x<![CDATA[ y ]]>', '<p>x<![CDATA[x<![CDATA[ y ]]></p>'],
     ['x<?x<? y ?>', '<p>x<?x<? y ?></p>'],
+    ['*a **b *c* d** e*', '<p><em>a <strong>b <em>c</em> d</strong> e</em></p>'],
+    ['***a **b** c***', '<p><em><strong>a <strong>b</strong> c</strong></em></p>'],
+    ['*a **b*** c', '<p><em>a <strong>b</strong></em> c</p>'],
+    ['_a *b **c** d* e_ f', '<p><em>a <em>b <strong>c</strong> d</em> e</em> f</p>'],
     ['[ (]([ (]([ (](', '<p>[ (]([ (]([ (](</p>'],
     ['[a](b "t") [c](d (u)) [e](f (v', '<p><a href="b" title="t">a</a> <a href="d" title="u">c</a> [e](f (v</p>'],
     ['[1]: u\n[2]: v\n\n[2] [0] [1]', '<p><a href="v">2</a> [0] <a href="u">1</a></p>'],
@@ -80,6 +86,33 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
     ['> - a\n>   > b\n>\n>   c', '<blockquote>\n<ul>\n<li>\n<p>a</p>\n<blockquote>\n<p>b</p>\n</blockquote>\n<p>c</p>\n</li>\n</ul>\n</blockquote>'],
   ])('%j', async (markdown, html) => {
     expect((await renderMarkdown(markdown)).html).toBe(html);
+  });
+});
+
+describe('the HTML tree of very long content', () => {
+  // More nodes than one call's arguments can hold.
+  const many = 150_000;
+  const paragraph = (children: PhrasingContent[]): Paragraph => ({ type: 'paragraph', children });
+  const toHast = (children: RootContent[]) =>
+    unified().use(remarkRehype).runSync({ type: 'root', children } satisfies MdastRoot) as HastRoot;
+
+  it('links every reference back from its footnote', () => {
+    const reference: FootnoteReference = { type: 'footnoteReference', identifier: '1', label: '1' };
+    const hast = toHast([
+      paragraph(Array.from({ length: many }, () => reference)),
+      { type: 'footnoteDefinition', identifier: '1', label: '1', children: [paragraph([{ type: 'text', value: 'note' }])] },
+    ]);
+    const html = unified().use(rehypeStringify).stringify(hast);
+    expect(html.match(/data-footnote-backref=""/g)).toHaveLength(many);
+    expect(html).toContain('href="#user-content-fnref-1-150000"');
+  });
+
+  it('keeps all of a tight list item\'s text', () => {
+    const words = Array.from({ length: many }, (_, i): PhrasingContent => ({ type: 'text', value: `${i} ` }));
+    const hast = toHast([{ type: 'list', spread: false, children: [{ type: 'listItem', spread: false, children: [paragraph(words)] }] }]);
+    const html = unified().use(rehypeStringify).stringify(hast);
+    expect(html.startsWith('<ul>\n<li>0 1 2 ')).toBe(true);
+    expect(html.endsWith(`${many - 1} </li>\n</ul>`)).toBe(true);
   });
 });
 
