@@ -6,6 +6,7 @@
 #include "commands/default_app_commands.h"
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
+#include "commands/file_stamp.h"
 #include "commands/find_commands.h"
 #include "commands/initial_file_state.h"
 #include "commands/open_commands.h"
@@ -76,6 +77,13 @@ constexpr CommandRow kCommands[] = {
      [](App&, const Invocation& call) -> Result<Json> {
        NERITH_TRY_ARGS(a, strings<1>(call, {"path"}));
        return Json(commands::path_exists((*a)[0]));
+     }},
+    {"file_stamp", RunsOn::worker,
+     [](App&, const Invocation& call) -> Result<Json> {
+       NERITH_TRY_ARGS(a, strings<1>(call, {"path"}));
+       auto stamp = commands::file_stamp((*a)[0]);
+       if (!stamp) return make_error(stamp.error());
+       return commands::file_stamp_json(*stamp);
      }},
     {"open_local_path", RunsOn::worker,
      [](App&, const Invocation& call) -> Result<Json> {

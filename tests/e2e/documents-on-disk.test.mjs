@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { privateDisplay, waitFor } from './lib/harness.mjs';
 import { click, launchIn, readerHome, writeDocument } from './lib/view.mjs';
@@ -26,6 +27,8 @@ const atEnd = async (s) => {
   const { top, end } = await scroll(s);
   return end > 0 && Math.abs(top - end) <= 2;
 };
+const tabTitles = (s) =>
+  s.run(() => [...document.querySelectorAll('.tab-scroll-hide [title]')].map((e) => e.getAttribute('title')));
 const messages = (s) => s.run(() => [...document.querySelectorAll('[role="status"]')].map((e) => e.textContent));
 
 const long = (title) => `# ${title}\n\n${Array.from({ length: 120 }, (_, i) => `Paragraph ${i} of ${title}.`).join('\n\n')}\n`;
@@ -64,6 +67,25 @@ test('a tab changed on disk while in the background shows its new text when chos
   // And a tab whose file did not change stays as it was.
   keys(x, s, 'ctrl+Tab');
   await waitForHeading(s, 'B');
+});
+
+test('a link and its target open one tab, under the link, which follows edits of the target', async (t) => {
+  const { env, x } = await privateDisplay(t);
+  const home = readerHome();
+  fs.mkdirSync(path.join(home.files, 'real'));
+  const target = writeDocument(home, path.join('real', 'target.md'), '# Target as opened\n');
+  const link = path.join(home.files, 'link.md');
+  fs.symlinkSync(target, link);
+  const b = writeDocument(home, 'b.md', '# B\n');
+  // The launch files open in order: once b.md is shown, the target's load has ended too.
+  const s = await launchIn(t, home, env, [link, target, b]);
+  await waitForHeading(s, 'B');
+  assert.deepEqual(await tabTitles(s), [link, b]);
+
+  fs.writeFileSync(target, '# Target edited meanwhile\n');
+  keys(x, s, 'ctrl+Tab');
+  await waitForHeading(s, 'Target edited meanwhile');
+  assert.deepEqual(await tabTitles(s), [link, b]);
 });
 
 test('a shown file that is deleted is said, its text kept, and taken up again when it returns', async (t) => {

@@ -45,13 +45,21 @@ function logStore(log: string[]) {
 
 let native: FakeNative;
 const files: Record<string, string> = { '/d/a.md': '# A', '/d/b.md': '# B', '/d/c.md': '# C' };
+// Symbolic links, by the path they are opened with, to the file they lead to.
+const links: Record<string, string> = { '/d/link-to-a.md': '/d/a.md', '/e/notes/a.md': '/d/a.md' };
 
 beforeEach(() => {
   useAppStore.setState(appStoreDefaults());
   native = installFakeNative({
     read_file: ({ path }) => {
-      if (!(path as string in files)) throw `path does not exist: ${path}`;
-      return files[path as string];
+      const target = links[path as string] ?? (path as string);
+      if (!(target in files)) throw `path does not exist: ${path}`;
+      return files[target];
+    },
+    file_stamp: ({ path }) => {
+      const realPath = links[path as string] ?? (path as string);
+      if (!(realPath in files)) throw `path does not exist: ${path}`;
+      return { realPath, size: files[realPath].length, modified: '1' };
     },
     watch_file: () => null,
     unwatch_file: () => null,
@@ -126,15 +134,48 @@ describe('loadFile', () => {
     expect(native.calls.filter((c) => c.cmd === 'read_file')).toEqual([{ cmd: 'read_file', args: { path: '/d/a.md' } }]);
   });
 
-  it('opens one tab when a second load of a path starts while its read runs', async () => {
+  it('opens one tab for a file and the links to it, under the spelling it was first opened with', async () => {
+    const { loadFile, settle, unsubscribe } = wire();
+    await loadFile('/d/link-to-a.md');
+    await loadFile('/d/b.md');
+    await loadFile('/d/a.md');
+    await loadFile('/e/notes/a.md');
+    await settle();
+    unsubscribe();
+    expect(state().tabs.map((t) => [t.path, t.name])).toEqual([
+      ['/d/link-to-a.md', 'link-to-a.md'],
+      ['/d/b.md', 'b.md'],
+    ]);
+    expect(state().currentFile).toBe('/d/link-to-a.md');
+    expect(state().recentFiles).toEqual(['/d/b.md', '/d/link-to-a.md']);
+    expect(native.calls.filter((c) => c.cmd === 'read_file').map((c) => c.args.path)).toEqual([
+      '/d/link-to-a.md',
+      '/d/b.md',
+    ]);
+    expect(native.calls.at(-1)).toEqual({ cmd: 'watch_file', args: { path: '/d/link-to-a.md' } });
+  });
+
+  it('reads by the given path when the native side gives no stamp', async () => {
+    native.handlers.file_stamp = () => {
+      throw 'file_stamp: not available';
+    };
+    const { loadFile, unsubscribe } = wire();
+    await loadFile('/d/a.md');
+    unsubscribe();
+    expect(state().tabs.map((t) => [t.path, t.rawMarkdown, t.stamp])).toEqual([['/d/a.md', '# A', undefined]]);
+  });
+
+  it.each([
+    { case: 'a second load of a path', second: '/d/x/../a.md' },
+    { case: 'a load of a link to the file', second: '/d/link-to-a.md' },
+  ])('opens one tab when $case starts while its read runs', async ({ second }) => {
     const read = deferred<string>();
     native.handlers.read_file = () => read.promise;
     const { loadFile, settle, unsubscribe } = wire();
-    const first = loadFile('/d/a.md');
-    const second = loadFile('/d/x/../a.md');
+    const loads = [loadFile('/d/a.md'), loadFile(second)];
     await new Promise((r) => setTimeout(r, 1));
     read.resolve('# A');
-    await Promise.all([first, second]);
+    await Promise.all(loads);
     await settle();
     unsubscribe();
     expect(state().tabs.map((t) => t.path)).toEqual(['/d/a.md']);
@@ -152,7 +193,7 @@ describe('loadFile', () => {
     expect(shown).toEqual(['Could not open missing.md: path does not exist: /d/missing.md']);
     expect(state().tabs).toEqual([]);
     expect(state().recentFiles).toEqual([]);
-    expect(native.commands()).toEqual(['unwatch_file', 'read_file']);
+    expect(native.commands()).toEqual(['file_stamp', 'unwatch_file', 'read_file']);
     errors.mockRestore();
   });
 
@@ -250,7 +291,7 @@ describe('the watcher follows the active tab', () => {
 });
 
 describe('reload after file-changed', () => {
-  let reloadChangedFile: (payload: unknown) => Promise<void>;
+  let reloadChangedFile: (payload: unknown) => Promise<boolean>;
   beforeEach(() => (reloadChangedFile = createFileReloader({ state, native: nativeBridge })));
 
   it('reads the active file again and keeps its tab active', async () => {
@@ -358,7 +399,7 @@ describe('reload after file-changed', () => {
     const answerNewestFirst = heldReads();
 
     const full = (i: number) => `# A\n\n${'saved text '.repeat(i)}\n`;
-    const reloads: Promise<void>[] = [];
+    const reloads: Promise<boolean>[] = [];
     for (let i = 1; i <= 25; i += 1) {
       files['/d/a.md'] = '';
       reloads.push(reloadChangedFile('/d/a.md'));

@@ -2,8 +2,8 @@
 // tab. Every door (launch file, later launches, drops, Ctrl+O, toolbar, welcome screen, links)
 // comes through here, and none of them needs to handle a failure: it ends on the console and in
 // a message to the reader.
-import type { AppStore } from '../state';
-import type { NativeBridge } from '../native/nativeBridge';
+import type { AppStore, DocumentTab } from '../state';
+import type { FileStamp, NativeBridge } from '../native/nativeBridge';
 import { lastPathPiece } from '../view/paths';
 import { normalPath } from './normalPath';
 import type { Watcher } from './watcher';
@@ -12,7 +12,7 @@ export type LoadFile = (path: string) => Promise<void>;
 
 export interface LoadFileDeps {
   state(): AppStore;
-  native: Pick<NativeBridge, 'readFile'>;
+  native: Pick<NativeBridge, 'readFile' | 'fileStamp'>;
   watcher: Watcher;
   /** Tells the reader why a file did not open, in the native side's words. */
   showMessage?: (text: string) => void;
@@ -30,29 +30,56 @@ export function openFailedMessage(path: string, error: unknown): string {
 
 export function createLoadFile({ state, native, watcher, showMessage }: LoadFileDeps): LoadFile {
   // A second load of a path whose read is still running waits for that one instead of adding a
-  // second tab of the same file.
+  // second tab of the same file; so does a load of another spelling of the same file.
   const loading = new Map<string, Promise<void>>();
+  const reading = new Map<string, Promise<void>>();
+
+  const show = async (tab: DocumentTab) => {
+    state().setActiveTab(tab.id);
+    await watcher.unwatch();
+    await watcher.watch(tab.path);
+  };
 
   const open = async (path: string) => {
     try {
       // Exact text comparison of the normal forms: C:\docs\a.md and C:\Docs\a.md are two
       // documents here, /d/a.md and /d/sub/../a.md one.
       const shown = state().tabs.find((t) => t.path === path);
-      if (shown) {
-        state().setActiveTab(shown.id);
-        await watcher.unwatch();
-        await watcher.watch(path);
-        return;
+      if (shown) return await show(shown);
+      // A link and its target are one file: the tab that has it is shown, under the spelling it
+      // was opened with. Without a stamp the read below says why the path cannot be opened.
+      const stamp = await native.fileStamp(path).catch(() => undefined);
+      const realPath = stamp?.realPath;
+      if (realPath !== undefined) {
+        const running = reading.get(realPath);
+        if (running) await running;
+        const same = state().tabs.find((t) => t.stamp?.realPath === realPath);
+        if (same) return await show(same);
       }
-      await watcher.unwatch();
-      const text = await native.readFile(path);
-      state().addTab(path, text);
-      state().addRecentFile(path);
-      await watcher.watch(path);
+      const read = readIntoTab(path, stamp);
+      if (realPath !== undefined) {
+        const settled = read.then(
+          () => undefined,
+          () => undefined,
+        );
+        reading.set(realPath, settled);
+        void settled.finally(() => reading.delete(realPath));
+      }
+      await read;
     } catch (error) {
       console.error('Failed to load file', error);
       showMessage?.(openFailedMessage(path, error));
     }
+  };
+
+  // The stamp is taken before the read: a change between the two only makes the next check read
+  // once more.
+  const readIntoTab = async (path: string, stamp: FileStamp | undefined) => {
+    await watcher.unwatch();
+    const text = await native.readFile(path);
+    state().addTab(path, text, stamp);
+    state().addRecentFile(path);
+    await watcher.watch(path);
   };
 
   return async (given) => {

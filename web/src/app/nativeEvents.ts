@@ -35,20 +35,22 @@ export function reloadFailedMessage(path: string, error: unknown): string {
  * with a read made after it, and a burst of events costs one read beyond the one already running.
  * The text lands only in the tab it was read for: when another tab has become active meanwhile, it
  * is dropped (that tab's next activation does not read either, so its text stays as it was until
- * the file changes again while it is shown).
+ * the file changes again while it is shown). Answers true when the tab it was called for now holds
+ * the text read; false when that is not known (the read failed, was dropped or was another
+ * call's).
  */
 export function createFileReloader({ state, native, showMessage }: Pick<NativeEventDeps, 'state' | 'native' | 'showMessage'>) {
   // Per path with a read in flight: the newest event for it and the tab that was active then.
   const newestEvent = new Map<string, { tabId: string }>();
 
-  return async function reloadChangedFile(payload: unknown): Promise<void> {
+  return async function reloadChangedFile(payload: unknown): Promise<boolean> {
     const s = state();
     const tab = s.tabs.find((t) => t.id === s.activeTabId);
-    if (!tab || payload !== tab.path) return;
+    if (!tab || payload !== tab.path) return false;
     const path = tab.path;
     const readInFlight = newestEvent.has(path);
     newestEvent.set(path, { tabId: tab.id });
-    if (readInFlight) return;
+    if (readInFlight) return false;
     try {
       for (;;) {
         const event = newestEvent.get(path)!;
@@ -59,13 +61,14 @@ export function createFileReloader({ state, native, showMessage }: Pick<NativeEv
           if (newestEvent.get(path) !== event) continue;
           console.error('Failed to reload file', error);
           showMessage?.(reloadFailedMessage(path, error));
-          return;
+          return false;
         }
         if (newestEvent.get(path) !== event) continue;
         // The same text again (a save without changes, a tab shown again) renders nothing anew.
         const now = state();
-        if (now.activeTabId === event.tabId && now.rawMarkdown !== text) now.updateActiveTab({ rawMarkdown: text });
-        return;
+        if (now.activeTabId !== event.tabId) return false;
+        if (now.rawMarkdown !== text) now.updateActiveTab({ rawMarkdown: text });
+        return true;
       }
     } finally {
       newestEvent.delete(path);

@@ -15,6 +15,7 @@ import type { LaunchFiles } from '../app/launchFiles';
 import { createWatcher, followActiveTab } from '../app/watcher';
 import type { Watcher } from '../app/watcher';
 import { createFileReloader, openAssociatedFile, openDroppedFile } from '../app/nativeEvents';
+import { createTabRefresh } from '../app/tabRefresh';
 import type { NativeEventDeps } from '../app/nativeEvents';
 import { handleShortcutKey } from '../app/shortcuts';
 import { wheelZoom } from '../app/wheelZoom';
@@ -37,7 +38,8 @@ interface Doors {
   loadFile: LoadFile;
   launchFiles: LaunchFiles;
   events: NativeEventDeps;
-  reloadChangedFile: (payload: unknown) => Promise<void>;
+  reloadChangedFile: (payload: unknown) => Promise<boolean>;
+  refreshShownTab: (tabId: string) => Promise<void>;
 }
 
 function createDoors(): Doors {
@@ -46,7 +48,9 @@ function createDoors(): Doors {
   const loadFile = createLoadFile({ state, native: nativeBridge, watcher, showMessage: showToast });
   const launchFiles = createLaunchFiles(loadFile, nativeBridge);
   const events = { state, native: nativeBridge, loadFile, showMessage: showToast };
-  return { watcher, loadFile, launchFiles, events, reloadChangedFile: createFileReloader(events) };
+  const reloadChangedFile = createFileReloader(events);
+  const refreshShownTab = createTabRefresh({ state, native: nativeBridge, reload: reloadChangedFile });
+  return { watcher, loadFile, launchFiles, events, reloadChangedFile, refreshShownTab };
 }
 
 /** Holds the registrations as they arrive; after `undo` a late one is undone on arrival. */
@@ -96,7 +100,7 @@ export function AppShell() {
   recentFilesSync();
   documentRenderer();
 
-  const [{ watcher, loadFile, launchFiles, events, reloadChangedFile }] = useState(createDoors);
+  const [{ watcher, loadFile, launchFiles, events, reloadChangedFile, refreshShownTab }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
   const scroller = useRef<HTMLDivElement>(null);
   const askedForLaunchFile = useRef(false);
@@ -133,8 +137,8 @@ export function AppShell() {
     void followActiveTab(activeTabPath(useAppStore.getState()), watcher);
   }, [activeTabId, watcher]);
 
-  // Only the shown file is watched: a tab shown again reads its file once more, in case it
-  // changed meanwhile. A tab shown for the first time was read a moment ago.
+  // Only the shown file is watched: a tab shown again reads its file once more when it changed
+  // meanwhile. A tab shown for the first time was read a moment ago.
   const shownBefore = useRef(new Set<string>());
   useEffect(() => {
     if (activeTabId === null) return;
@@ -142,9 +146,8 @@ export function AppShell() {
       shownBefore.current.add(activeTabId);
       return;
     }
-    const path = activeTabPath(useAppStore.getState());
-    if (path !== null) void reloadChangedFile(path);
-  }, [activeTabId, reloadChangedFile]);
+    void refreshShownTab(activeTabId);
+  }, [activeTabId, refreshShownTab]);
 
   // A change of the text size keeps the reader's place: taken as the change is made, before the
   // page lays out at the new size, and put back once the size applies.

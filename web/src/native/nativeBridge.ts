@@ -11,12 +11,21 @@ export interface SavedFile {
   path: string;
 }
 
+/** Which file a path names (links followed) and the size and time of its last write. */
+export interface FileStamp {
+  realPath: string;
+  size: number;
+  /** Compared for equality only. */
+  modified: string;
+}
+
 export const nativeBridge = {
   openFileDialog: () => invoke<OpenedFile | null>('open_file_dialog', {}),
   readFile: (path: string) => invoke<string>('read_file', { path }),
   writeFile: (path: string, content: string) => invoke<null>('write_file', { path, content }),
   fileExists: (path: string) => invoke<boolean>('file_exists', { path }),
   pathExists: (path: string) => invoke<boolean>('path_exists', { path }),
+  fileStamp: (path: string) => invoke<FileStamp>('file_stamp', { path }),
   openLocalPath: (path: string) => invoke<null>('open_local_path', { path }),
   findPathByName: (roots: string[], name: string) =>
     invoke<string | null>('find_path_by_name', { roots, name }),

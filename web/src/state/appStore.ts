@@ -3,6 +3,7 @@
 // same update, so no subscriber ever sees the two disagree.
 import { create } from 'zustand';
 import type { ThemeId } from './themes';
+import type { FileStamp } from '../native/nativeBridge';
 
 export interface HeadingEntry {
   level: number;
@@ -17,10 +18,15 @@ export interface DocumentTab {
   rawMarkdown: string;
   renderedHTML: string;
   headings: HeadingEntry[];
+  /**
+   * Which file the tab shows (its real path) and how it was when its text was read; absent when
+   * the native side could not say.
+   */
+  stamp?: FileStamp;
 }
 
 /** The fields of the active tab that `updateActiveTab` may change. */
-export type ActiveTabChanges = Partial<Pick<DocumentTab, 'rawMarkdown' | 'renderedHTML' | 'headings'>>;
+export type ActiveTabChanges = Partial<Pick<DocumentTab, 'rawMarkdown' | 'renderedHTML' | 'headings' | 'stamp'>>;
 
 export interface AppState {
   tabs: DocumentTab[];
@@ -42,7 +48,7 @@ export interface AppState {
 }
 
 export interface AppActions {
-  addTab(path: string, markdown: string): string;
+  addTab(path: string, markdown: string, stamp?: FileStamp): string;
   closeTab(id: string): void;
   setActiveTab(id: string): void;
   updateActiveTab(changes: ActiveTabChanges): void;
@@ -105,7 +111,7 @@ let tabCounter = 0;
 export const useAppStore = create<AppStore>()((set, get) => ({
   ...appStoreDefaults(),
 
-  addTab(path, markdown) {
+  addTab(path, markdown, stamp) {
     tabCounter += 1;
     const tab: DocumentTab = {
       id: `tab-${tabCounter}`,
@@ -114,6 +120,7 @@ export const useAppStore = create<AppStore>()((set, get) => ({
       rawMarkdown: markdown,
       renderedHTML: '',
       headings: [],
+      ...(stamp ? { stamp } : {}),
     };
     set((s) => ({ tabs: [...s.tabs, tab], activeTabId: tab.id, ...mirrorOf(tab) }));
     return tab.id;
