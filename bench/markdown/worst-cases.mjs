@@ -4,6 +4,8 @@
 //   node bench/markdown/worst-cases.mjs [--sizes 5000,10000,20000,40000] [--only backtick] [--cap 60]
 // A case whose time passes the cap (seconds) is not run at larger sizes. The goal: every case in
 // at most 5 s at 40,000 and growth of at most x2.5 per doubling; rows that miss it are marked "!".
+// The large documents (a 20 MB line, a 1,000 x 1,000 table, 100,000 references to one footnote)
+// follow, at an eighth, a quarter, a half and the whole of their size, with the same goal.
 // The deep inputs are then run once each at the depth given: each must settle, rendered or
 // rejected (a depth the chain cannot hold is rejected), and the time to settle is printed.
 import { performance } from 'node:perf_hooks';
@@ -20,7 +22,7 @@ const GOAL_MS = 5000;
 const GOAL_GROWTH = 2.5;
 
 const { renderMarkdown } = await loadPageModule('src/markdown/markdownProcessor.ts');
-const { PATHOLOGICAL_CASES, DEEP_CASES } = await loadPageModule('src/markdown/testing/pathological.ts');
+const { PATHOLOGICAL_CASES, DEEP_CASES, LARGE_CASES } = await loadPageModule('src/markdown/testing/pathological.ts');
 
 async function settle(text) {
   const start = performance.now();
@@ -37,14 +39,12 @@ async function settle(text) {
 for (const c of PATHOLOGICAL_CASES) await settle(c.build(200));
 
 console.log(`node ${process.version}; full chain ms per repetition count; growth per doubling in brackets`);
-console.log(`${'case'.padEnd(40)} ${sizes.map((n) => String(n).padStart(16)).join('')}`);
 let missed = 0;
-for (const c of PATHOLOGICAL_CASES) {
-  if (only && !c.name.includes(only)) continue;
+async function row(c, counts) {
   const cells = [];
   let previous = null;
   let miss = false;
-  for (const n of sizes) {
+  for (const n of counts) {
     if (previous && previous.ms > capMs) {
       cells.push('skipped'.padStart(16));
       miss = true;
@@ -60,6 +60,12 @@ for (const c of PATHOLOGICAL_CASES) {
   if (miss) missed += 1;
   console.log(`${miss ? '!' : ' '}${c.name.padEnd(39)} ${cells.join('')}`);
 }
+
+console.log(`${'case'.padEnd(40)} ${sizes.map((n) => String(n).padStart(16)).join('')}`);
+for (const c of PATHOLOGICAL_CASES) if (!only || c.name.includes(only)) await row(c, sizes);
+// The large documents at an eighth, a quarter, a half and the whole of their own size.
+console.log(`${'large document'.padEnd(40)} ${['1/8', '1/4', '1/2', 'whole'].map((n) => n.padStart(16)).join('')}`);
+for (const c of LARGE_CASES) if (!only || c.name.includes(only)) await row(c, [8, 4, 2, 1].map((part) => Math.round(c.size / part)));
 console.log(`${missed} case(s) miss the goal (R: rejected)`);
 
 const DEPTHS = { 'nested strong emphasis': 1000, 'nested block quotes': 2000, 'nested lists': 1000, 'nested list markers': 1000, 'nested square roots in display math': 2000, 'nested inline links': 2000 };

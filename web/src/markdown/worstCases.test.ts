@@ -10,7 +10,7 @@ import remarkRehype from 'remark-rehype';
 import { unified } from 'unified';
 import { MAX_FORMULA_LENGTH } from './katexTransform';
 import { renderMarkdown, renderWith } from './markdownProcessor';
-import { DEEP_CASES, PATHOLOGICAL_CASES } from './testing/pathological';
+import { DEEP_CASES, LARGE_CASES, PATHOLOGICAL_CASES } from './testing/pathological';
 
 async function settled(text: string) {
   try {
@@ -34,6 +34,12 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
       await expectNextDocumentRenders();
     },
   );
+
+  it.each(LARGE_CASES.map((c) => [c.name, c] as const))('%s, small, renders', async (_, c) => {
+    const result = await settled(c.build(5));
+    expect(result.error).toBeUndefined();
+    expect(result.html).not.toBe('');
+  });
 
   it('rejects quotes nested deeper than the chain holds, naming the step, and renders the next document', async () => {
     const quotes = DEEP_CASES.find((c) => c.name === 'nested block quotes')!;

@@ -7,6 +7,11 @@ export interface PathologicalCase {
   build: (repetitions: number) => string;
 }
 
+/** A case timed up to a size of its own, at an eighth, a quarter, a half and the whole of it. */
+export interface LargeCase extends PathologicalCase {
+  size: number;
+}
+
 const repeat = (pattern: string) => (n: number) => pattern.repeat(n);
 
 /** Inputs whose nesting stays flat: each should render, in time linear in its size. */
@@ -74,4 +79,19 @@ export const DEEP_CASES: readonly PathologicalCase[] = [
   { name: 'nested list markers', build: (n) => `${'- '.repeat(n)}x${'\n'.repeat(n)}` },
   { name: 'nested square roots in display math', build: (n) => `$$\n${'\\sqrt{'.repeat(n)}z${'}'.repeat(n)}\n$$\n` },
   { name: 'nested inline links', build: (n) => `${'[a'.repeat(n)}${'](b)'.repeat(n)}` },
+];
+
+/** Large documents that users meet: each should render, in time linear in its size. */
+export const LARGE_CASES: readonly LargeCase[] = [
+  { name: 'one line of 20 MB', build: repeat('word '), size: 4_000_000 },
+  {
+    // Rows of 1,000 cells: 1,000 rows make the 1,000 x 1,000 table.
+    name: 'table of 1,000 columns, by rows',
+    build: (rows) => {
+      const row = `|${' a |'.repeat(1000)}\n`;
+      return `${row}|${' - |'.repeat(1000)}\n${row.repeat(rows)}`;
+    },
+    size: 1000,
+  },
+  { name: 'references to one footnote', build: (n) => `${'[^1] '.repeat(n)}\n\n[^1]: note\n`, size: 100_000 },
 ];
