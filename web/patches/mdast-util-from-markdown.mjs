@@ -9,6 +9,11 @@
 // - The items' events of all lists are merged in once, at the end. No two lists insert before the
 //   same event, and an outer list's walk never reaches an inner list's item events (it stops at the
 //   inner list's exit, which follows them), so leaving them out until then changes nothing.
+//
+// It also gave every handler of every event a copy of the compile context of its own, one object
+// per event of the document, which with the garbage it leaves was a tenth of the parse of a long
+// list of definitions. The handlers only use the context while they run and set nothing on it, so
+// one context is given to all of them, its sliceSerialize set to the event's before each call.
 import { patchPackage } from './lib/patchPackage.mjs';
 
 const MARK = 'walk of an outer list steps over a nested container';
@@ -87,4 +92,26 @@ patchPackage({
   mark: MARK,
   script: import.meta.url,
   files: { 'lib/index.js': edits, 'dev/lib/index.js': edits },
+});
+
+const SHARED_MARK = 'one context is given to every handler';
+
+const sharedContext = [
+  {
+    find: /\/\/ Note: spread first, V8 has optimizations for object shape cloning\./,
+    replace: `// Not a copy per event: ${SHARED_MARK}, its sliceSerialize the event's.`,
+  },
+  {
+    find: /\{\s*\.\.\.context,\s*sliceSerialize: events\[index\]\[2\]\.sliceSerialize\s*\}/g,
+    count: 3,
+    replace: '((context.sliceSerialize = events[index][2].sliceSerialize), context)',
+  },
+];
+
+patchPackage({
+  name: 'mdast-util-from-markdown',
+  version: '2.1.0',
+  mark: SHARED_MARK,
+  script: import.meta.url,
+  files: { 'lib/index.js': sharedContext, 'dev/lib/index.js': sharedContext },
 });
