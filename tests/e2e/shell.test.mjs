@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { artifacts, makeHome, privateDisplay, root, runDirect, waitFor } from './lib/harness.mjs';
-import { launchIn } from './lib/view.mjs';
+import { asOnPaper, launchIn } from './lib/view.mjs';
 
 const IDENTIFIER = 'io.tarnhold.nerith';
 
@@ -278,9 +278,6 @@ test('the print style hides the chrome and prints on the light palette, black on
   );
   const s = await launchIn(t, home, env, [file]);
   await waitForHeading(s, 'Printed');
-  // The web view cannot be switched to print media from here, so every media rule of the sheet is
-  // turned to what it means on paper (print rules hold, screen-only rules do not) while the page
-  // is measured, and turned back afterwards.
   const measure = () =>
     s.run(() => {
       const css = (selector, property) =>
@@ -301,29 +298,10 @@ test('the print style hides the chrome and prints on the light palette, black on
         shell: css('.app-shell', 'overflow'),
       };
     });
-  const asOnPaper = (onPaper) =>
-    s.run((onPaper) => {
-      const flips = { print: 'all', 'not print': 'not all' };
-      const back = { all: 'print', 'not all': 'not print' };
-      let count = 0;
-      // The document's own tree adopts the documents' sheet, which has print rules of its own.
-      for (const sheet of [...document.styleSheets, ...shownDocument().adoptedStyleSheets]) {
-        for (const rule of sheet.cssRules) {
-          if (!(rule instanceof CSSMediaRule)) continue;
-          const to = (onPaper ? flips : back)[rule.media.mediaText];
-          if (to) {
-            rule.media.mediaText = to;
-            count += 1;
-          }
-        }
-      }
-      return count;
-    }, onPaper);
-
   const onScreen = await measure();
-  assert.ok((await asOnPaper(true)) >= 3, 'print and screen-only rules in the sheet');
+  assert.ok((await asOnPaper(s, true)) >= 3, 'print and screen-only rules in the sheet');
   const printed = await measure();
-  await asOnPaper(false);
+  await asOnPaper(s, false);
   assert.deepEqual(await measure(), onScreen, 'the screen again once the rules are back');
 
   // The light palette's code background (#f0ead8), black text; the GitHub theme's string colour.

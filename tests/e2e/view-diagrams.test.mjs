@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, runDirect, waitFor } from './lib/harness.mjs';
-import { click, readerHome, writeDocument } from './lib/view.mjs';
+import { asOnPaper, click, readerHome, writeDocument } from './lib/view.mjs';
 
 const DIAGRAMS = `# Diagrams
 
@@ -89,10 +89,10 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
 
   const drawn = () =>
     s.run(() => ({
-      svgs: shownDocument().querySelectorAll('.mermaid-diagram svg, .vega-chart svg').length,
+      svgs: shownDocument().querySelectorAll('.mermaid-diagram > svg, .vega-chart > svg').length,
       errors: [...shownDocument().querySelectorAll('pre.mermaid-error, pre.vega-error')].map((e) => e.textContent.split('\n')[0]),
-      chartBackground: shownDocument().querySelector('.vega-chart svg')?.style.backgroundColor ?? null,
-      diagramId: shownDocument().querySelector('.mermaid-diagram svg')?.id ?? null,
+      chartBackground: shownDocument().querySelector('.vega-chart > svg')?.style.backgroundColor ?? null,
+      diagramId: shownDocument().querySelector('.mermaid-diagram > svg')?.id ?? null,
       diagramText: getComputedStyle(shownDocument().querySelector('.mermaid-diagram .nodeLabel, .mermaid-diagram text') ?? document.body).color,
     }));
   await waitFor(async () => (await drawn()).svgs === 2, { what: 'two drawings' });
@@ -100,7 +100,7 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
   assert.deepEqual(dark.errors, ['Mermaid render error:', 'Vega render error:']);
   assert.equal(dark.chartBackground, 'rgb(51, 51, 51)');
   // The chart's expressions are compiled at run time: all three bars pass the filter.
-  assert.equal(await s.run(() => shownDocument().querySelectorAll('.vega-chart .mark-rect path').length), 3);
+  assert.equal(await s.run(() => shownDocument().querySelectorAll('.vega-chart > svg .mark-rect path').length), 3);
   assert.match(await s.run(() => shownDocument().querySelector('pre.vega-error').textContent), /\nInvalid JSON: /);
   assert.equal(await s.run(() => document.querySelectorAll('[id^="dmermaid-"]').length), 0);
   // Nothing Mermaid drew, the failed diagram's error drawing included, stays behind in its frame.
@@ -122,6 +122,33 @@ test('diagrams and charts are drawn, broken ones are reported, and a theme chang
   const light = await drawn();
   assert.notEqual(light.diagramText, dark.diagramText);
   assert.deepEqual(light.errors, dark.errors);
+});
+
+test('in the dark theme, diagrams and charts print their light copies in place of the dark drawings', async (t) => {
+  const home = readerHome();
+  const s = await launchThenOpen(home, writeDocument(home, 'diagrams.md', DIAGRAMS));
+  t.after(() => s.close());
+  await waitFor(() => s.run(() => shownDocument().querySelectorAll('[data-print-copy="drawn"]').length === 2), {
+    what: 'the light copies of the diagram and the chart',
+  });
+  const looks = () =>
+    s.run(() =>
+      [...shownDocument().querySelectorAll('.mermaid-diagram, .vega-chart')].map((drawing) => {
+        const copy = drawing.querySelector(':scope > .diagram-print-copy');
+        const screen = drawing.querySelector(':scope > svg, :scope > .vega-embed:not(.diagram-print-copy)');
+        const box = (element) => (element ? element.getBoundingClientRect().height > 0 : false);
+        const node = (root) => root?.querySelector('.node rect, .node polygon, .mark-rect path');
+        return { copyShown: box(copy), screenShown: box(screen), fill: node(copy) ? getComputedStyle(node(copy)).fill : null };
+      }),
+    );
+  const onScreen = await looks();
+  assert.deepEqual(onScreen.map((l) => [l.copyShown, l.screenShown]), [[false, true], [false, true]]);
+
+  await asOnPaper(s, true);
+  const onPaper = await looks();
+  assert.deepEqual(onPaper.map((l) => [l.copyShown, l.screenShown]), [[true, false], [true, false]]);
+  // The light look's node fill (Mermaid's default theme) and the chart's bars in their light colour.
+  assert.deepEqual(onPaper.map((l) => l.fill), ['rgb(236, 236, 255)', 'rgb(76, 120, 168)']);
 });
 
 test('a document without diagrams fetches neither library', async (t) => {
@@ -147,10 +174,11 @@ test('the reader stays where they were when a document with diagrams reloads or 
     s.run(() => {
       const scroller = document.querySelector('.app-shell-scroll');
       return {
-        svgs: shownDocument().querySelectorAll('.mermaid-diagram svg').length,
+        svgs: shownDocument().querySelectorAll('.mermaid-diagram > svg').length,
+        printCopies: shownDocument().querySelectorAll('[data-print-copy]').length,
         pending: shownDocument().querySelectorAll('code.language-mermaid').length,
         version: shownDocument().querySelector('.markdown-body p')?.textContent,
-        diagramId: shownDocument().querySelector('.mermaid-diagram svg')?.id ?? null,
+        diagramId: shownDocument().querySelector('.mermaid-diagram > svg')?.id ?? null,
         scrollTop: Math.round(scroller.scrollTop),
         bottom: Math.round(scroller.scrollHeight - scroller.clientHeight),
       };
@@ -166,8 +194,8 @@ test('the reader stays where they were when a document with diagrams reloads or 
   writeDocument(home, 'ten-diagrams.md', text(2));
   const reloaded = await waitFor(async () => {
     const now = await state();
-    return now.version === 'Version 2.' && now.svgs === 10 && now.scrollTop === atEnd.scrollTop && now;
-  }, { what: 'the reloaded document drawn at the same place' });
+    return now.version === 'Version 2.' && now.svgs === 10 && now.printCopies === 10 && now.scrollTop === atEnd.scrollTop && now;
+  }, { what: 'the reloaded document drawn at the same place, with its copies for paper' });
 
   // Every style sheet that comes into the page's document or leaves it restyles all of it: while
   // the diagrams are drawn again, the only ones that come and go are the drawings' own.

@@ -108,3 +108,26 @@ export async function launchIn(t, home, env, args = []) {
   });
   return s;
 }
+
+// The web view cannot be switched to print media from here, so every media rule of the page's
+// sheets is turned to what it means on paper (print rules hold, screen-only rules do not), or back
+// again. Answers how many rules it turned.
+export function asOnPaper(s, onPaper) {
+  return s.run((onPaper) => {
+    const flips = { print: 'all', 'not print': 'not all' };
+    const back = { all: 'print', 'not all': 'not print' };
+    let count = 0;
+    // The document's own tree adopts the documents' sheet, which has print rules of its own.
+    for (const sheet of [...document.styleSheets, ...shownDocument().adoptedStyleSheets]) {
+      for (const rule of sheet.cssRules) {
+        if (!(rule instanceof CSSMediaRule)) continue;
+        const to = (onPaper ? flips : back)[rule.media.mediaText];
+        if (to) {
+          rule.media.mediaText = to;
+          count += 1;
+        }
+      }
+    }
+    return count;
+  }, onPaper);
+}

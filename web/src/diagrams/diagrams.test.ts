@@ -137,6 +137,42 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
     expect(loads).toEqual({ mermaid: 1, vega: 1 });
   });
 
+  it('gives each drawing of a dark theme a light copy for paper, and none in a light theme', async () => {
+    const titled = `---\ntitle: Titled\n---\n${FLOW}`;
+    const element = documentElement(code('mermaid', FLOW) + code('mermaid', titled) + code('vega-lite', BAR_CHART) + code('mermaid', BROKEN));
+    const copies = () => [...element.querySelectorAll('.diagram-print-copy')];
+    const style = (svg: Element | null | undefined) => svg?.querySelector('style')?.textContent ?? '';
+    const chartBackground = (svg: Element | null | undefined) => (svg as SVGElement | null | undefined)?.style.backgroundColor;
+    await draw(element, 'light');
+    expect(copies()).toEqual([]);
+
+    await draw(element, 'dark');
+    const drawings = [...element.querySelectorAll('.mermaid-diagram, .vega-chart')];
+    expect(
+      drawings.map((d) => [d.getAttribute('data-print-copy'), d.lastElementChild?.classList.contains('diagram-print-copy')]),
+    ).toEqual([
+      ['drawn', true],
+      ['drawn', true],
+      ['drawn', true],
+    ]);
+    const [flow, titledFlow, chart] = drawings;
+    // Mermaid's light look fills nodes with #ECECFF, its dark look with #1f2020.
+    expect(style(flow.querySelector(':scope > svg'))).toContain('#1f2020');
+    expect(style(flow.querySelector('.diagram-print-copy svg'))).toContain('#ECECFF');
+    expect(style(flow.querySelector('.diagram-print-copy svg'))).not.toContain('#1f2020');
+    expect(titledFlow.querySelector('.diagram-print-copy svg')?.textContent).toContain('Titled');
+    expect(chartBackground(chart.querySelector('svg'))).toBe('rgb(51, 51, 51)');
+    expect(chartBackground(chart.querySelector('.diagram-print-copy svg'))).not.toBe('rgb(51, 51, 51)');
+    expect(element.querySelector('.mermaid-error .diagram-print-copy')).toBeNull();
+
+    // Shown again in the same theme, nothing is drawn twice; in a light theme the copies go.
+    const kept = copies();
+    await refreshDiagrams(element, 'dark', { redraw: false }).done;
+    expect(copies()).toEqual(kept);
+    await draw(element, 'light');
+    expect(copies()).toEqual([]);
+  });
+
   it('draws a vega block in vega mode and resets it to its own language', async () => {
     const element = documentElement(code('vega', VEGA_SPEC));
     await draw(element, 'light');

@@ -40,6 +40,21 @@ export function nextDiagramId(): string {
   return `mermaid-${Date.now()}-${counter}`;
 }
 
+/**
+ * The diagram's SVG in the light look whatever theme Mermaid was set up for, or null when it
+ * cannot be drawn. A directive at the end of the source outranks the set-up theme for this one
+ * drawing and keeps clear of front matter, which has to come first.
+ */
+export async function drawLightDiagram(api: Mermaid, source: string): Promise<string | null> {
+  const id = nextDiagramId();
+  try {
+    return (await api.render(id, `${source}\n%%{init: {"theme": "default"}}%%`)).svg;
+  } catch {
+    measuringDocument()?.getElementById(`d${id}`)?.remove();
+    return null;
+  }
+}
+
 /** Draws every pending diagram in the container, one at a time in document order. */
 export async function renderMermaidDiagrams(
   container: Element,

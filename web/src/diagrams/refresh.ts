@@ -2,6 +2,7 @@
 // blocks are drawn) and after a theme change (everything drawn goes back to pending first).
 import { neverCancelled, pendingBlock, type CancelTest } from './blocks';
 import { renderMermaidDiagrams } from './mermaid';
+import { drawPrintCopies } from './printCopies';
 import { releaseChartClaims, renderVegaCharts } from './vega';
 
 export const MAX_RETRIES = 8;
@@ -51,7 +52,8 @@ export interface RefreshOptions {
 /**
  * The document view's run on its document element: one full pass, then up to MAX_RETRIES
  * retry passes, each RETRY_DELAY_MS after the previous one ended, while blocks stay pending
- * (a block can be pending because it arrived while a pass was already past it).
+ * (a block can be pending because it arrived while a pass was already past it); last, in a dark
+ * theme, the light copies the drawings print.
  */
 export function refreshDiagrams(container: Element, themeId: string, { redraw = true }: RefreshOptions = {}): DiagramRun {
   runs.get(container)?.stop();
@@ -67,8 +69,16 @@ export function refreshDiagrams(container: Element, themeId: string, { redraw = 
     renderMermaidDiagrams(container, themeId, isCancelled).then(() => renderVegaCharts(container, themeId, isCancelled));
 
   const scheduleRetry = (retriesMade: number) => {
-    if (cancelled || retriesMade >= MAX_RETRIES || !container.querySelector(STILL_PENDING)) {
+    if (cancelled) {
       finish();
+      return;
+    }
+    if (retriesMade >= MAX_RETRIES || !container.querySelector(STILL_PENDING)) {
+      // What is on screen comes first; the copies for paper after it.
+      drawPrintCopies(container, themeId, isCancelled).then(finish, (failure: unknown) => {
+        if (!cancelled) console.error('Diagram render failed', failure);
+        finish();
+      });
       return;
     }
     timer = setTimeout(() => {

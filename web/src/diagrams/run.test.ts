@@ -54,8 +54,11 @@ function documentElement(html: string): HTMLElement {
   return element;
 }
 
+/** What each drawing shows on screen: its light copy for paper left out. */
 const drawnSources = (element: Element) =>
-  [...element.querySelectorAll('.mermaid-diagram, .vega-chart')].map((e) => e.textContent);
+  [...element.querySelectorAll('.mermaid-diagram, .vega-chart')].map((e) =>
+    [...e.childNodes].filter((n) => !(n instanceof Element && n.matches('.diagram-print-copy'))).map((n) => n.textContent).join(''),
+  );
 
 async function flushMicrotasks(): Promise<void> {
   for (let i = 0; i < 50; i += 1) await Promise.resolve();
@@ -180,8 +183,13 @@ describe('runs', () => {
     await flushMicrotasks();
 
     expect(drawnSources(element)).toEqual(['first', 'second']);
-    expect(embed).toHaveBeenCalledTimes(3);
+    // The dark run's three drawings, then the two light copies the charts print.
+    expect(embed).toHaveBeenCalledTimes(5);
     expect(embed.mock.calls[2][2]).toEqual({ mode: 'vega-lite', actions: false, renderer: 'svg', theme: 'dark' });
+    expect(embed.mock.calls.slice(3).map((c) => c[2])).toEqual([
+      { mode: 'vega-lite', actions: false, renderer: 'svg' },
+      { mode: 'vega-lite', actions: false, renderer: 'svg' },
+    ]);
     expect(element.querySelector('[data-vega-claimed]')).toBeNull();
   });
 
