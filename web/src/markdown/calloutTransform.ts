@@ -1,7 +1,7 @@
 // A blockquote whose first line is a marker such as "[!warning] Mind the gap" becomes a callout
 // box: a title row with the type's icon and the title, then the rest of the quotation as its body.
 import type { Blockquote, Data, Paragraph, Root, RootContent } from 'mdast';
-import { visit } from 'unist-util-visit';
+import { SKIP, visit } from 'unist-util-visit';
 
 /** An element of a callout box; it exists only between this transform and the HTML tree. */
 export interface CalloutElement {
@@ -59,8 +59,10 @@ function dropMarkerLine(quote: Blockquote, paragraph: Paragraph, line: string) {
 
 export function calloutTransform() {
   return (tree: Root) => {
-    visit(tree, 'blockquote', (quote: Blockquote, index, parent) => {
-      if (!parent || index === undefined) return;
+    visit(tree, (quote, index, parent) => {
+      // No quotation stands inside a paragraph, heading or table: their content is not walked.
+      if (quote.type === 'paragraph' || quote.type === 'heading' || quote.type === 'table') return SKIP;
+      if (quote.type !== 'blockquote' || !parent || index === undefined) return;
       const paragraph = quote.children[0];
       if (paragraph?.type !== 'paragraph' || paragraph.children[0]?.type !== 'text') return;
       const line = paragraph.children[0].value.split(LINE_ENDING, 1)[0];
