@@ -8,6 +8,7 @@ const PATCHES = [
   'micromark-util-edit-map.mjs',
   'micromark-core-commonmark.mjs',
   'micromark.mjs',
+  'micromark-util-subtokenize.mjs',
   'micromark-extension-gfm-footnote.mjs',
   'mdast-util-from-markdown.mjs',
   'mdast-util-to-hast.mjs',
