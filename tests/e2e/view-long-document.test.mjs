@@ -2,8 +2,9 @@
 // keeps the reader where they were, and a search typed while it goes in lands on its match.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, runDirect, waitFor } from './lib/harness.mjs';
-import { CONTROL, ENTER, press, readerHome, SHIFT, writeDocument } from './lib/view.mjs';
+import { execFileSync } from 'node:child_process';
+import { launch, privateDisplay, runDirect, waitFor } from './lib/harness.mjs';
+import { CONTROL, ENTER, launchIn, press, readerHome, SHIFT, writeDocument } from './lib/view.mjs';
 
 const SECTIONS = 800;
 
@@ -91,16 +92,19 @@ function watchFirstFrame(s, counter, letter) {
       const scroller = document.querySelector('.app-shell-scroll');
       const body = shownDocument().querySelector('.markdown-body');
       const pattern = new RegExp(source, 'g');
+      // A long document's blocks stand in sections of the view's; the blocks are what is compared.
+      const blocks = () =>
+        [...body.children].flatMap((e) => (e.classList.contains('document-section') ? [...e.children] : [e]));
       window.__firstSeen = () => {
         const top = scroller.getBoundingClientRect().top;
-        const first = [...body.children].find((e) => e.getBoundingClientRect().bottom > top);
+        const first = blocks().find((e) => e.getBoundingClientRect().bottom > top);
         return { text: first.textContent, top: Math.round(first.getBoundingClientRect().top - top) };
       };
       window.__firstFrame = null;
       const watch = () => {
         if (document.querySelector('.search-bar span')?.textContent !== wanted) return requestAnimationFrame(watch);
         const top = scroller.getBoundingClientRect().top;
-        const onScreen = [...body.children].filter((e) => e.getBoundingClientRect().bottom > top && e.getBoundingClientRect().top < innerHeight);
+        const onScreen = blocks().filter((e) => e.getBoundingClientRect().bottom > top && e.getBoundingClientRect().top < innerHeight);
         window.__firstFrame = {
           marks: body.querySelectorAll('mark[data-search]').length,
           onScreen: onScreen.length,
@@ -130,7 +134,9 @@ test('a one-letter search over a long document marks the screen in its first fra
   await s.run(() => document.querySelector('.search-bar button[title="Match Case"]').click());
   const before = await s.run(() => {
     const scroller = document.querySelector('.app-shell-scroll');
-    const first = shownDocument().querySelector('.markdown-body').firstElementChild;
+    const body = shownDocument().querySelector('.markdown-body');
+    const section = body.firstElementChild;
+    const first = section.classList.contains('document-section') ? section.firstElementChild : section;
     return { text: first.textContent, top: Math.round(first.getBoundingClientRect().top - scroller.getBoundingClientRect().top) };
   });
 
@@ -220,6 +226,70 @@ test('a long outline keeps its full height and shows the entries in view as the 
   assert.ok([expected, `Section ${Number(expected.split(' ')[1]) + 1}`].includes(there.firstInView), JSON.stringify(there));
 });
 
+test('a long document skips what is out of sight at the size it had, prints whole, and a jump lands on its target after a resize', async (t) => {
+  const { env, x } = await privateDisplay(t);
+  const home = readerHome();
+  const s = await launchIn(t, home, env, [writeDocument(home, 'long.md', `[To the end](#section-${SECTIONS - 20})\n\n${longText(1)}`)]);
+  const skipping = () =>
+    s.run(() => {
+      const body = shownDocument().querySelector('.markdown-body');
+      const sections = body.querySelectorAll(':scope > .document-section');
+      return sections.length > 1 && getComputedStyle(sections[1]).contentVisibility === 'auto';
+    });
+  await waitFor(async () => (await state(s)).headings === SECTIONS && (await skipping()), { what: 'the whole document, skipping', timeout: 60000 });
+
+  // The sizes the sections remembered are those they take: the document is as high either way.
+  const heights = await s.run(() => {
+    const scroller = document.querySelector('.app-shell-scroll');
+    const body = shownDocument().querySelector('.markdown-body');
+    const skipped = scroller.scrollHeight;
+    body.classList.remove('sections-skip');
+    const laidOut = scroller.scrollHeight;
+    body.classList.add('sections-skip');
+    return { skipped, laidOut };
+  });
+  assert.equal(heights.skipped, heights.laidOut);
+
+  // On paper every section shows its content (the print rules of the documents' sheet turned on).
+  const onPaper = (paper) =>
+    s.run((paper) => {
+      const flips = paper ? { print: 'all' } : { all: 'print' };
+      for (const rule of shownDocument().adoptedStyleSheets.flatMap((sheet) => [...sheet.cssRules]))
+        if (rule instanceof CSSMediaRule && flips[rule.media.mediaText]) rule.media.mediaText = flips[rule.media.mediaText];
+      const sections = [...shownDocument().querySelectorAll('.markdown-body .document-section')];
+      return [...new Set(sections.map((section) => getComputedStyle(section).contentVisibility))];
+    }, paper);
+  assert.deepEqual(await onPaper(true), ['visible']);
+  assert.deepEqual(await onPaper(false), ['auto']);
+
+  // Narrower, the lines wrap again: the sections out of sight still have the sizes they had, and
+  // the jump is put right once those it passes have their real ones.
+  const pid = execFileSync('pgrep', ['-P', String(s.driver.pid)]).toString().trim().split('\n')[0];
+  const window = x('xdotool', 'search', '--onlyvisible', '--pid', pid, '--name', '^Nerith$').trim().split('\n')[0];
+  const width = await s.run(() => window.innerWidth);
+  x('xdotool', 'windowsize', '--sync', window, 700, 700);
+  await waitFor(async () => (await s.run(() => window.innerWidth)) !== width, { what: 'the narrower window' });
+  await s.run(() => shownDocument().querySelector('.markdown-body a[href^="#section-"]').click());
+  const target = `Section ${SECTIONS - 20}`;
+  const atTop = (heading) =>
+    s.run(
+      (heading) =>
+        new Promise((resolve) =>
+          // Read after the next frame has laid out what the view shows.
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              const scroller = document.querySelector('.app-shell-scroll');
+              const h2 = [...shownDocument().querySelectorAll('.markdown-body h2')].find((h) => h.textContent === heading);
+              resolve(Math.round(h2.getBoundingClientRect().top - scroller.getBoundingClientRect().top));
+            }),
+          ),
+        ),
+      heading,
+    );
+  await waitFor(async () => Math.abs(await atTop(target)) <= 1, { what: `${target} at the top`, timeout: 20000 });
+  assert.ok(Math.abs(await atTop(target)) <= 1, 'and it stays there');
+});
+
 // Raw HTML that the parser must carry from one top-level node to the next: a block left open over
 // several paragraphs, bold left open in one paragraph and reopened in the next, text inside a
 // table that goes before it, a paragraph longer than the parser's pieces; and scripts, which the
@@ -257,7 +327,11 @@ test('a long document parsed as it goes in holds the nodes one parse of its HTML
   const compared = await s.run((expected) => {
     const holder = document.implementation.createHTMLDocument('').createElement('div');
     holder.innerHTML = expected;
-    const shown = shownDocument().querySelector('.markdown-body');
+    // The view's sections hold the document's top-level nodes as they came.
+    const body = shownDocument().querySelector('.markdown-body');
+    const nodes = [...body.childNodes].flatMap((n) => (n.nodeType === 1 && n.classList.contains('document-section') ? [...n.childNodes] : [n]));
+    const shown = document.createElement('div');
+    shown.append(...nodes.map((n) => n.cloneNode(true)));
     const first = [...holder.childNodes].findIndex((node, i) => !node.isEqualNode(shown.childNodes[i]));
     return { same: shown.innerHTML === holder.innerHTML, first, nodes: shown.childNodes.length === holder.childNodes.length };
   }, html);

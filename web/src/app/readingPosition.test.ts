@@ -1,3 +1,4 @@
+import { SECTION_CLASS } from '../view/documentSections';
 import { firstBlockBelow, restoreReadingPlace, takeReadingPlace } from './readingPosition';
 
 /** Blocks stacked from `origin` with the given heights, in a scroller whose top edge is at 0. */
@@ -45,6 +46,23 @@ describe('the reading place across a zoom', () => {
     restoreReadingPlace(scroller, place);
     // The third block now starts at 450 and is 450 high: a third into it is 600.
     expect(top()).toBeCloseTo(600);
+  });
+
+  it('takes the block inside the section a long document holds its blocks in', () => {
+    const { scroller, doc, scrollTo } = page([100, 200, 300, 100]);
+    const [, second, third] = [...doc.children];
+    const section = document.createElement('div');
+    section.className = SECTION_CLASS;
+    section.getBoundingClientRect = () => {
+      const [a, b] = [second.getBoundingClientRect(), third.getBoundingClientRect()];
+      return DOMRect.fromRect({ x: 0, y: a.top, width: 100, height: b.bottom - a.top });
+    };
+    second.before(section);
+    section.append(second, third);
+    scrollTo(400);
+    const place = takeReadingPlace(scroller, doc);
+    expect(place?.block).toBe(third);
+    expect(place?.share).toBeCloseTo(1 / 3);
   });
 
   it('takes no place at the very top or without a document', () => {

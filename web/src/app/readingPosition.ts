@@ -1,6 +1,7 @@
 // The reader's place across a change of the text size: the block of the shown document at the
 // top of the view, and how far into it the view's top edge lies (as a share of its height), are
 // taken before the change and put back after it, so a zoom keeps the same heading or line on top.
+import { SECTION_CLASS } from '../view/documentSections';
 
 export interface ReadingPlace {
   block: Element;
@@ -23,9 +24,15 @@ export function firstBlockBelow(blocks: ArrayLike<Element>, top: number): number
 export function takeReadingPlace(scroller: Element, document: Element | null): ReadingPlace | null {
   if (!document || scroller.scrollTop === 0) return null;
   const top = scroller.getBoundingClientRect().top;
-  const blocks = document.children;
-  const at = firstBlockBelow(blocks, top);
+  let blocks = document.children;
+  let at = firstBlockBelow(blocks, top);
   if (at >= blocks.length) return null;
+  // A long document's blocks stand in sections: the place is the block inside.
+  if (blocks[at].classList.contains(SECTION_CLASS)) {
+    const inner = blocks[at].children;
+    const within = firstBlockBelow(inner, top);
+    if (within < inner.length) [blocks, at] = [inner, within];
+  }
   const block = blocks[at];
   const box = block.getBoundingClientRect();
   return { block, share: box.height > 0 ? Math.max(0, (top - box.top) / box.height) : 0 };

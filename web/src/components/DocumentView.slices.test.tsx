@@ -8,7 +8,7 @@ import { useAppStore } from '../state';
 import { SLICED_FROM_LENGTH } from '../view/slicedInsertion';
 import { DocumentView } from './DocumentView';
 import { openDocument } from './testing/fakeInvoke';
-import { documentElements, shownDocument } from '../view/testing/panes';
+import { documentElements, documentHTML, shownDocument } from '../view/testing/panes';
 
 const seen = vi.hoisted(() => ({ log: [] as string[] }));
 
@@ -163,7 +163,9 @@ describe('a long document processed for the first time', () => {
     await waitFor(() => expect(store().searchMatches).toBe(PARAGRAPHS), { timeout: 10_000 });
     expect(shown().querySelector('p')).toBe(first);
     expect(shown().querySelectorAll('p')[PART - 1]).toBe(last);
-    expect(shown().innerHTML.replace(/<\/?mark[^>]*>/g, '')).toBe(longHTML('first'));
+    // A long document stands in sections; what they hold is the whole as it came.
+    expect(documentHTML(shown()).replace(/<\/?mark[^>]*>/g, '')).toBe(longHTML('first'));
+    expect(shown().querySelectorAll('.document-section').length).toBeGreaterThan(0);
     expect(seen.log.map((line) => line.split(' ').slice(0, 3).join(' '))).toEqual([
       `references first ${PARAGRAPHS}p`,
       `images first ${PARAGRAPHS}p`,

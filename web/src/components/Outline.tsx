@@ -11,6 +11,7 @@ import { useLeadingPart } from '../markdown/leadingParts';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
 import { CHUNK_CLASS, chunksOf, ENTRY_REM, followOutlineView, INITIALLY_NEAR } from '../view/outlineChunks';
+import { jumpTo } from '../view/settledScroll';
 
 export const OUTLINE_ROOT_MARGIN = '0px 0px -80% 0px';
 export const OUTLINE_HOLDER_CLASS = 'outline-holder';
@@ -179,7 +180,7 @@ const HeadingList = memo(function HeadingList({
       event.preventDefault();
       const element = shownElementsById().get(heading.id);
       if (!element) return;
-      element.scrollIntoView({ behavior: 'smooth', block: 'start' });
+      jumpTo(element, { behavior: 'smooth', block: 'start' });
       setActiveId(heading.id);
     },
     [setActiveId],

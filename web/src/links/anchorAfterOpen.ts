@@ -6,6 +6,7 @@ import { normalPath } from '../app/normalPath';
 import { headingSlug } from '../markdown/headingIds';
 import { useAppStore } from '../state';
 import { onDocumentContentReplaced, shownDocumentElement } from '../view/documentContent';
+import { jumpTo } from '../view/settledScroll';
 import { anchorTarget } from './anchor';
 
 export const ANCHOR_WAIT_MS = 10_000;
@@ -41,7 +42,7 @@ export function scrollToAnchorWhenShown(path: string, fragment: string, waitMs =
     const scope = shownDocumentElement();
     const element = scope && findAnchor(scope, fragment);
     if (!element) return;
-    element.scrollIntoView({ behavior: 'smooth' });
+    jumpTo(element, { behavior: 'smooth' });
     stop();
   };
   const stopReplaced = onDocumentContentReplaced(look);

@@ -2,6 +2,7 @@
 // before its first wait, so the web view never follows a link of the document itself and the
 // URL opener's page script passes over the click.
 import { openUrl } from '../shell';
+import { jumpTo } from '../view/settledScroll';
 import { anchorTarget } from './anchor';
 import { scrollToAnchorWhenShown, splitFragment } from './anchorAfterOpen';
 import { openLocalTarget, resolveTarget, type LinkContext } from './resolve';
@@ -83,7 +84,8 @@ export async function handleDocumentClick(event: MouseEvent, ctx: LinkContext): 
     await openWikiLink(href, ctx);
   } else if (href.startsWith('#')) {
     const scope = event.currentTarget instanceof Element ? event.currentTarget : link.ownerDocument;
-    anchorTarget(scope, href.slice(1))?.scrollIntoView({ behavior: 'smooth' });
+    const target = anchorTarget(scope, href.slice(1));
+    if (target) jumpTo(target, { behavior: 'smooth' });
   } else if (hasScheme(href) && !isFileUrl(href) && !isDrivePath(href)) {
     await openExternal(href, ctx);
   } else {

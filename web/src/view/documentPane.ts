@@ -11,10 +11,12 @@
 import { applyConvertedSources, markFileReferences } from '../links';
 import { notifyDocumentContentReplaced, parseDocumentContent } from './documentContent';
 import { DocumentMarks, type MarksApplied } from './documentMarks';
+import { SECTION_CLASS, sectionable, sectionsOf, SKIPPING_CLASS, type ContentTarget } from './documentSections';
 import { adoptDocumentStyles } from './documentSheet';
 import { takeOffShownLead, trimTrailingBlank } from './leadingContent';
 import { parseInPage, removePageDirectives } from './pageDirectives';
 import { applySearchMarks, matchUpdates } from './searchMarks';
+import { jumpTo } from './settledScroll';
 import { insertInSlices, SLICED_FROM_LENGTH, type PendingNodes, type SlicesToCome } from './slicedInsertion';
 import { showMarks, type MarksGeometry, type MarksInProgress } from './slicedMarks';
 import { canStream, streamContent } from './streamedContent';
@@ -70,6 +72,11 @@ function contentToSlice(html: string, file: string | null): DocumentFragment | P
   return streamContent(html, (batch) => prepareParsed(batch, file));
 }
 
+/** Where a long document's nodes go: into sections, where cutting it changes nothing shown. */
+function contentTarget(element: Element, html: string): ContentTarget {
+  return html.length >= SLICED_FROM_LENGTH && sectionable(html) ? sectionsOf(element) : element;
+}
+
 export class DocumentPane {
   readonly host: HTMLDivElement;
   readonly root: ShadowRoot;
@@ -93,6 +100,7 @@ export class DocumentPane {
   private failure: { message: string; text: string } | null = null;
   /** The marks of the last search still going in over later frames. */
   private marking: MarksInProgress | null = null;
+  private skipFrame = 0;
 
   constructor(container: Element) {
     const doc = container.ownerDocument;
@@ -201,7 +209,7 @@ export class DocumentPane {
     }
     this.forget();
     this.current = 'filling';
-    const slices = insertInSlices(this.element, content, {
+    const slices = insertInSlices(contentTarget(this.element, html), content, {
       keep,
       later,
       // A reloaded document goes in at once down to where the reader was, so the view never
@@ -242,7 +250,7 @@ export class DocumentPane {
     const changed = display.html !== this.shownHTML;
     if (changed) {
       options.replacing?.();
-      this.element.replaceChildren(prepareContent(display.html, options.file));
+      contentTarget(this.element, html).replaceChildren(...prepareContent(display.html, options.file).childNodes);
       this.contentInPlace(display.html);
       if (display.html === html) this.marks = new DocumentMarks(this.element, html);
     }
@@ -251,7 +259,8 @@ export class DocumentPane {
 
   /** Scrolls the mark of match `number` into view, centred; nothing when no mark has it. */
   scrollToMatch(number: number): void {
-    this.element.querySelector(`mark[data-search="${number}"]`)?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    const mark = this.element.querySelector(`mark[data-search="${number}"]`);
+    if (mark) jumpTo(mark, { behavior: 'smooth', block: 'center' });
   }
 
   /** Leaves the marks still to go in as they are. */
@@ -290,6 +299,7 @@ export class DocumentPane {
   dispose(): void {
     this.pause();
     this.stopMarks();
+    cancelAnimationFrame(this.skipFrame);
     this.unfinished = null;
     this.host.remove();
   }
@@ -301,7 +311,24 @@ export class DocumentPane {
     this.current = 'ready';
   }
 
+  /** New content goes in with every section laid out. */
+  private stopSkipping(): void {
+    cancelAnimationFrame(this.skipFrame);
+    this.element.classList.remove(SKIPPING_CLASS);
+  }
+
+  // Once a frame has laid every section out, each remembers its size, and those out of sight may
+  // skip their content from then on without anything moving.
+  private skipWhenLaidOut(): void {
+    this.stopSkipping();
+    if (!this.element.querySelector(`:scope > .${SECTION_CLASS}`)) return;
+    this.skipFrame = requestAnimationFrame(() => {
+      this.skipFrame = requestAnimationFrame(() => this.element.classList.add(SKIPPING_CLASS));
+    });
+  }
+
   private contentInPlace(html: string): void {
+    this.skipWhenLaidOut();
     this.shownHTML = html;
     this.diagramsTheme = null;
     markFileReferences(this.element);
@@ -310,6 +337,7 @@ export class DocumentPane {
 
   /** The element holds no finished content, before part of some goes in. */
   private forget(): void {
+    this.stopSkipping();
     this.html = null;
     this.marks = null;
     this.shownHTML = '';

@@ -133,7 +133,7 @@ export interface SlicesToCome {
  * now (`done` is then not called).
  */
 export function insertInSlices(
-  element: Element,
+  element: Pick<Element, 'append' | 'replaceChildren'>,
   content: DocumentFragment | PendingNodes,
   { coversFirstScreen = () => true, done, keep = false, later = false, started, frames = animationFrames }: SliceOptions,
 ): SlicesToCome | null {
