@@ -74,12 +74,13 @@ test('a search typed while a long document goes in marks all of it and shows its
 
   const opened = await runDirect([writeDocument(home, 'long.md', longText(1))], { home });
   assert.equal(opened.code, 0, opened.out);
+  let seen = null;
   const found = await waitFor(
     async () => {
-      const now = await state(s);
+      const now = (seen = await state(s));
       return now.counter === '1/1' && now.markInView && now;
     },
-    { what: 'the match marked and in view', timeout: 60000 },
+    { what: 'the match marked and in view', timeout: 60000, report: () => JSON.stringify(seen) },
   );
   assert.equal(found.headings, SECTIONS);
 });
@@ -286,7 +287,8 @@ test('a long document skips what is out of sight at the size it had, prints whol
         ),
       heading,
     );
-  await waitFor(async () => Math.abs(await atTop(target)) <= 1, { what: `${target} at the top`, timeout: 20000 });
+  let seen = null;
+  await waitFor(async () => Math.abs((seen = await atTop(target))) <= 1, { what: `${target} at the top`, timeout: 20000, report: () => seen });
   assert.ok(Math.abs(await atTop(target)) <= 1, 'and it stays there');
 });
 
