@@ -4,9 +4,15 @@
 // references) took time that grows with the square of its length. The patch notes the runs in
 // one walk and closes the gaps in a second; the merged events and their order are the same.
 //
+// Its tokenizer also copied its stack of open tokens for every attempt it stored, to put it back
+// if the attempt failed: a list nested n deep tries n continuations on each line, each copying a
+// stack about 2n long ("- " repeated 1,000 times took seconds). The patch copies the stack only
+// when it is about to change while a stored attempt still holds it, so every attempt gets back the
+// stack it started with, as before.
+//
 // Bound to the exact release: for another version the install fails on purpose. On an upgrade,
-// check whether the resolver of lib/initialize/text.js still splices in place, move or drop the
-// edit, and compare bench/markdown/dump-outputs.mjs before and after.
+// check whether the resolver of lib/initialize/text.js still splices in place and whether
+// lib/create-tokenizer.js still copies its stack in store(), move or drop the edits, and compare bench/markdown/dump-outputs.mjs before and after.
 import { patchPackage } from './lib/patchPackage.mjs';
 
 const MARK = 'runs are noted in one walk and the gaps closed in a second';
@@ -70,4 +76,41 @@ patchPackage({
   mark: MARK,
   script: import.meta.url,
   files: { 'lib/initialize/text.js': text, 'dev/lib/initialize/text.js': text },
+});
+
+const STACK_MARK = 'copied only before it changes while a stored attempt holds it';
+
+const tokenizer = [
+  {
+    find: /\n(\s*)let stack = \[\];?\n/,
+    replace: (_, indent) =>
+      `\n${indent}let stack = []\n` +
+      `${indent}// The stack of open tokens is ${STACK_MARK}.\n` +
+      `${indent}let stackShared = false\n` +
+      `${indent}function ownStack() {\n` +
+      `${indent}  if (stackShared) {\n` +
+      `${indent}    stack = Array.from(stack)\n` +
+      `${indent}    stackShared = false\n` +
+      `${indent}  }\n` +
+      `${indent}  return stack\n` +
+      `${indent}}\n`,
+  },
+  { find: /\n(\s*)stack\.push\(token\)/, replace: (_, indent) => `\n${indent}ownStack().push(token)` },
+  { find: /const token = stack\.pop\(\)/, replace: 'const token = ownStack().pop()' },
+  {
+    find: /\n(\s*)const startStack = Array\.from\(stack\);?\n/,
+    replace: (_, indent) => `\n${indent}const startStack = stack\n${indent}stackShared = true\n`,
+  },
+  {
+    find: /\n(\s*)stack = startStack;?\n/,
+    replace: (_, indent) => `\n${indent}stack = startStack\n${indent}stackShared = true\n`,
+  },
+];
+
+patchPackage({
+  name: 'micromark',
+  version: '4.0.3',
+  mark: STACK_MARK,
+  script: import.meta.url,
+  files: { 'lib/create-tokenizer.js': tokenizer, 'dev/lib/create-tokenizer.js': tokenizer },
 });
