@@ -147,3 +147,28 @@ it('keeps at most a few tabs laid out, and lays out a let-go tab again from its 
   expect(shownDocument(view.container)!.textContent).toBe('zero');
   expect(documentElements(view.container)).toHaveLength(laidOut);
 });
+
+// A removed host stays whole for as long as anything refers to any node in its tree (a closure,
+// a list of its text nodes), which can outlive the tab: its document must not go with it.
+it('lets go of the documents of closed and let-go tabs, keeping none of them under their hosts', () => {
+  const tabs = [openDocument('/0.md', '<p>zero</p>')];
+  const view = render(<DocumentView loadFile={() => {}} />);
+  const roots = [paneHost(shownDocument(view.container)!).shadowRoot!];
+  for (let i = 1; i < 8; i += 1) {
+    act(() => {
+      tabs.push(store().addTab(`/${i}.md`, `# ${i}`));
+      store().updateActiveTab({ renderedHTML: `<p>number ${i}</p>` });
+    });
+    roots.push(paneHost(shownDocument(view.container)!).shadowRoot!);
+  }
+  act(() => store().closeTab(tabs[7]));
+  act(() => store().closeTab(tabs[6]));
+  expect(shownDocument(view.container)!.textContent).toBe('number 5');
+  const kept = new Set(documentElements(view.container).map((element) => paneHost(element).shadowRoot));
+  for (const [i, root] of roots.entries()) {
+    if (kept.has(root)) continue;
+    expect(root.host.isConnected, `tab ${i}`).toBe(false);
+    expect(root.childNodes, `tab ${i}`).toHaveLength(0);
+  }
+  expect(kept.size).toBeLessThan(roots.length - 2);
+});

@@ -296,11 +296,18 @@ export class DocumentPane {
     notifyDocumentContentReplaced();
   }
 
+  // The content is taken out before the host: a removed host stays whole while anything still
+  // refers to it, which may be until the next full garbage collection; content no script refers
+  // to is freed as it is taken out.
   dispose(): void {
     this.pause();
     this.stopMarks();
     cancelAnimationFrame(this.skipFrame);
     this.unfinished = null;
+    this.lead = null;
+    this.failure = null;
+    this.forget();
+    this.root.replaceChildren();
     this.host.remove();
   }
 

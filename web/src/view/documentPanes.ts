@@ -7,7 +7,7 @@ import { setShownDocument } from './documentContent';
 import { DocumentPane } from './documentPane';
 
 /** How many panes stay laid out, the shown one among them. */
-export const LAID_OUT_PANES = 5;
+export const LAID_OUT_PANES = 3;
 
 export class DocumentPanes {
   private readonly byTab = new Map<string, DocumentPane>();
