@@ -17,7 +17,7 @@ export NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=disabled: WEBKIT_DISABLE_DMABUF_R
 ctest --test-dir build/dev -j "$jobs" --output-on-failure --timeout 300 || failed+=(native)
 
 echo "== page suites"
-(cd web && npx tsc --noEmit -p . && npx vitest run) || failed+=(page)
+(cd web && npm test) || failed+=(page)
 
 if [ -f tests/e2e/run.sh ]; then
   echo "== end-to-end suites"

@@ -250,7 +250,7 @@ function dropOpenersFrom(openers, from) {
 
 const attention = [
   {
-    find: /function resolveAllAttention\(events, context\) \{[\s\S]*?\n  return events;?\n\}\n/,
+    find: /function resolveAllAttention\(events, context\) \{[\s\S]*?\n {2}return events;?\n\}\n/,
     replace: () => ATTENTION,
   },
 ];
@@ -262,7 +262,7 @@ const htmlTextBody = (kind) => ({
 
 const htmlText = [
   {
-    find: /\n  const self = this;?\n/,
+    find: /\n {2}const self = this;?\n/,
     replace:
       '\n  const self = this\n' +
       `  // Where a scan of each kind reached the end of the text without its closer: an opener of\n` +
@@ -279,7 +279,7 @@ const htmlText = [
 
 const codeText = [
   {
-    find: /\n  let token;?\n/,
+    find: /\n {2}let token;?\n/,
     replace:
       '\n  let token\n' +
       `  // A scan that reached the end of the text saw every later run of backticks: the last start\n` +
@@ -298,7 +298,7 @@ const codeText = [
       `${indent}return nok(code)\n`,
   },
   {
-    find: /\n    return between\(code\);?\n  \}\n/,
+    find: /\n {4}return between\(code\);?\n {2}\}\n/,
     replace:
       '\n    const seen = self._codeTextRuns\n' +
       '    if (seen && seen.from <= startOffset && !((seen.last.get(sizeOpen) ?? -1) > startOffset)) {\n' +

@@ -19,7 +19,7 @@ const MARK = 'only the events added since the last walk are walked';
 
 const syntax = [
   {
-    find: /\n(\s*)let index = self\.events\.length;?\n(\s*const defined = [^\n]*\n[\s\S]*?)\n  \/\/ Find an opening\.\n[\s\S]*?\n  return start;?\n/,
+    find: /\n(\s*)let index = self\.events\.length;?\n(\s*const defined = [^\n]*\n[\s\S]*?)\n {2}\/\/ Find an opening\.\n[\s\S]*?\n {2}return start;?\n/,
     replace: (_, indent, between) =>
       `\n${between}\n  const nearest = nearestLabelEvent(self)\n` +
       `  if (nearest && nearest[1].type === 'labelImage') labelStart = nearest[1]\n` +

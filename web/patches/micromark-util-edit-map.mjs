@@ -44,7 +44,10 @@ for (const root of found) {
       console.error(`${path}: expected one copy of the event prefix in consume, found ${matches.length}`);
       process.exit(1);
     }
-    writeFileSync(path, text.replace(COPY, (_, indent) => `\n${indent}// The ${MARK}.\n`));
+    writeFileSync(
+      path,
+      text.replace(COPY, (_, indent) => `\n${indent}// The ${MARK}.\n`),
+    );
     console.log(`patched ${path}`);
   }
 }

@@ -65,7 +65,7 @@ const RESOLVER = String.raw`function resolveAllText(events, context) {
 
 const text = [
   {
-    find: /function resolveAllText\(events, context\) \{[\s\S]*?\n    return extraResolver \? extraResolver\(events, context\) : events;?\n  \}\n/,
+    find: /function resolveAllText\(events, context\) \{[\s\S]*?\n {4}return extraResolver \? extraResolver\(events, context\) : events;?\n {2}\}\n/,
     replace: () => RESOLVER,
   },
 ];

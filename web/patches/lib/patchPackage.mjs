@@ -10,9 +10,7 @@ export function copies(modules, name, found = []) {
   if (!existsSync(modules)) return found;
   for (const entry of readdirSync(modules, { withFileTypes: true })) {
     if (!entry.isDirectory() || entry.name.startsWith('.')) continue;
-    const names = entry.name.startsWith('@')
-      ? readdirSync(join(modules, entry.name)).map((n) => join(entry.name, n))
-      : [entry.name];
+    const names = entry.name.startsWith('@') ? readdirSync(join(modules, entry.name)).map((n) => join(entry.name, n)) : [entry.name];
     for (const entryName of names) {
       if (entryName === name) found.push(join(modules, entryName));
       copies(join(modules, entryName, 'node_modules'), name, found);

@@ -29,7 +29,8 @@ export function isMenuKey(event: Pick<KeyboardEvent, 'key' | 'shiftKey' | 'ctrlK
  * otherwise at the area's top left corner. The point is kept inside the area.
  */
 export function keyboardMenuPoint(selection: Box | null, focused: Box | null, area: Box): Point {
-  const inside = (b: Box | null) => b !== null && b.bottom > area.top && b.top < area.bottom && b.right >= area.left && b.left <= area.right;
+  const inside = (b: Box | null) =>
+    b !== null && b.bottom > area.top && b.top < area.bottom && b.right >= area.left && b.left <= area.right;
   const at = inside(selection) ? selection! : inside(focused) ? focused! : null;
   const x = at ? at.left : area.left + 16;
   const y = at ? at.bottom : area.top + 16;

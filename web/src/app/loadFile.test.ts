@@ -148,10 +148,7 @@ describe('loadFile', () => {
     ]);
     expect(state().currentFile).toBe('/d/link-to-a.md');
     expect(state().recentFiles).toEqual(['/d/b.md', '/d/link-to-a.md']);
-    expect(native.calls.filter((c) => c.cmd === 'read_file').map((c) => c.args.path)).toEqual([
-      '/d/link-to-a.md',
-      '/d/b.md',
-    ]);
+    expect(native.calls.filter((c) => c.cmd === 'read_file').map((c) => c.args.path)).toEqual(['/d/link-to-a.md', '/d/b.md']);
     expect(native.calls.at(-1)).toEqual({ cmd: 'watch_file', args: { path: '/d/link-to-a.md' } });
   });
 

@@ -1,13 +1,6 @@
 // Names the product and its version, shows statistics of the open document and the credits.
 import { useEffect, useMemo, useState, type MouseEvent, type ReactNode } from 'react';
-import {
-  AUTHOR_NAME,
-  COPYRIGHT_TEXT,
-  PRODUCT_NAME,
-  PRODUCT_PAGE_URL,
-  SOURCE_LINK_TEXT,
-  SOURCE_URL,
-} from '../config/buildSettings';
+import { AUTHOR_NAME, COPYRIGHT_TEXT, PRODUCT_NAME, PRODUCT_PAGE_URL, SOURCE_LINK_TEXT, SOURCE_URL } from '../config/buildSettings';
 import { app, openUrl } from '../shell';
 import { isDarkTheme, useAppStore } from '../state';
 import { documentStats, type DocumentStats } from '../stats';
@@ -70,12 +63,7 @@ export function AboutDialog({ onClose }: AboutDialogProps) {
 
   return (
     <ModalOverlay onClose={onClose} widthClass="w-[400px]">
-      <img
-        src={isDarkTheme(theme) ? '/nerith-light.png' : '/nerith-dark.png'}
-        alt="Nerith"
-        draggable={false}
-        className="mb-3 h-14 w-14"
-      />
+      <img src={isDarkTheme(theme) ? '/nerith-light.png' : '/nerith-dark.png'} alt="Nerith" draggable={false} className="mb-3 h-14 w-14" />
       <h2 className="mb-1 text-lg font-semibold tracking-tight">{PRODUCT_NAME}</h2>
       <a
         href={PRODUCT_PAGE_URL}

@@ -37,16 +37,12 @@ function keptOnce(path: string): NativeHandler {
 }
 
 /** A fresh page: new modules, a fake native side, the shell mounted in strict mode. */
-async function startPage(
-  handlers: Record<string, NativeHandler> = {},
-  settings = memorySettings({}),
-  waitForListeners = true,
-) {
+async function startPage(handlers: Record<string, NativeHandler> = {}, settings = memorySettings({}), waitForListeners = true) {
   vi.resetModules();
   native = installFakeNative({
     get_initial_file: () => null,
     read_file: ({ path }) => {
-      if (!(path as string in files)) throw `path does not exist: ${path}`;
+      if (!((path as string) in files)) throw `path does not exist: ${path}`;
       return files[path as string];
     },
     watch_file: () => null,
@@ -169,8 +165,20 @@ describe('native events and drops', () => {
   const drop = (path: string) => () => native.emit('file-drop', { type: 'drop', paths: [path], position: { x: 4, y: 4 } });
   const later = (path: string) => () => native.emit('file-association-open', path);
   it.each<{ door: string; path: string; open: (path: string) => () => void; reason: string | null; message: string }>([
-    { door: 'a later launch', path: '/d/gone.md', open: later, reason: 'path does not exist: /d/gone.md', message: 'Could not open gone.md: path does not exist: /d/gone.md' },
-    { door: 'a later launch', path: '/d/latin1.md', open: later, reason: 'not valid UTF-8', message: 'Could not open latin1.md: not valid UTF-8' },
+    {
+      door: 'a later launch',
+      path: '/d/gone.md',
+      open: later,
+      reason: 'path does not exist: /d/gone.md',
+      message: 'Could not open gone.md: path does not exist: /d/gone.md',
+    },
+    {
+      door: 'a later launch',
+      path: '/d/latin1.md',
+      open: later,
+      reason: 'not valid UTF-8',
+      message: 'Could not open latin1.md: not valid UTF-8',
+    },
     { door: 'a drop', path: '/d/fifo.md', open: drop, reason: 'not a regular file', message: 'Could not open fifo.md: not a regular file' },
     { door: 'a drop', path: '/d/picture.png', open: drop, reason: null, message: 'picture.png is not a Markdown file' },
   ])('tells the reader why $path from $door did not open, with or without a document shown', async ({ path, open, reason, message }) => {
@@ -243,11 +251,7 @@ describe('native events and drops', () => {
   it('undoes a registration that is accepted only after unmount', async () => {
     const accepted = deferred<void>();
     let nextId = 100;
-    const { view } = await startPage(
-      { 'event|listen': () => accepted.promise.then(() => nextId++) },
-      memorySettings({}),
-      false,
-    );
+    const { view } = await startPage({ 'event|listen': () => accepted.promise.then(() => nextId++) }, memorySettings({}), false);
     view.unmount();
     accepted.resolve();
     await waitFor(() => expect(native.calls.filter((c) => c.cmd === 'event|unlisten').length).toBeGreaterThanOrEqual(3));
@@ -290,7 +294,12 @@ describe('keys and wheel on the window', () => {
       // false: the default (the web view's own handling) was prevented.
       expect(ask(), way).toBe(false);
       const menu = screen.getByRole('menu');
-      expect(within(menu).getAllByRole('menuitem').map((i) => i.textContent), way).toEqual(['Refresh document', 'Save as Markdown...', 'Print']);
+      expect(
+        within(menu)
+          .getAllByRole('menuitem')
+          .map((i) => i.textContent),
+        way,
+      ).toEqual(['Refresh document', 'Save as Markdown...', 'Print']);
       fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
       expect(screen.queryByRole('menu'), way).toBeNull();
     }

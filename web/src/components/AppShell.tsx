@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Menu } from 'lucide-react';
 import { useAppStore } from '../state';
-import { recentFilesSync, saveHasPromptedDefault, settingsLoaded, settingsSync } from '../state/settingsSync';
+import { useRecentFilesSync, saveHasPromptedDefault, settingsLoaded, useSettingsSync } from '../state/settingsSync';
 import { nativeBridge } from '../native/nativeBridge';
 import { listen, onFileDrop } from '../shell';
 import type { Unlisten } from '../shell';
@@ -22,7 +22,7 @@ import { wheelZoom } from '../app/wheelZoom';
 import { onDocumentContentReplaced, shownDocumentElement } from '../view/documentContent';
 import { restoreReadingPlace, takeReadingPlace, type ReadingPlace } from '../app/readingPosition';
 import { documentMenuPointFromKeyboard, isMenuKey, openDocumentMenu } from '../app/contextMenuKeys';
-import { documentRenderer } from '../markdown';
+import { useDocumentRenderer } from '../markdown';
 import { DefaultAppPrompt } from './DefaultAppPrompt';
 import { DocumentView } from './DocumentView';
 import { openWithDialog } from './openDialog';
@@ -96,9 +96,9 @@ function Divider() {
 }
 
 export function AppShell() {
-  settingsSync();
-  recentFilesSync();
-  documentRenderer();
+  useSettingsSync();
+  useRecentFilesSync();
+  useDocumentRenderer();
 
   const [{ watcher, loadFile, launchFiles, events, reloadChangedFile, refreshShownTab }] = useState(createDoors);
   const wheelAccumulator = useRef(0);
@@ -116,11 +116,7 @@ export function AppShell() {
   useEffect(() => {
     const regs = registrations();
     regs.keep(listen<unknown>('file-changed', (e) => void reloadChangedFile(e.payload)));
-    regs.keep(
-      listen<unknown>('file-association-open', (e) =>
-        openAssociatedFile(e.payload, { ...events, loadFile: launchFiles.open }),
-      ),
-    );
+    regs.keep(listen<unknown>('file-association-open', (e) => openAssociatedFile(e.payload, { ...events, loadFile: launchFiles.open })));
     regs.keep(onFileDrop((drop) => openDroppedFile(drop, events)));
     return regs.undo;
   }, [events, launchFiles, reloadChangedFile]);

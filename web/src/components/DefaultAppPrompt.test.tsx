@@ -40,9 +40,7 @@ async function settle(how: 'resolve' | 'reject', error?: unknown) {
 describe('DefaultAppPrompt', () => {
   it('shows its texts', () => {
     expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Set as default Markdown viewer?');
-    expect(screen.getByText(/files directly/).textContent).toBe(
-      'Open .md files directly with Nerith by setting it as your default app.',
-    );
+    expect(screen.getByText(/files directly/).textContent).toBe('Open .md files directly with Nerith by setting it as your default app.');
     expect(mainButton().textContent).toBe('Set as default');
     expect((tick() as HTMLInputElement).checked).toBe(false);
   });

@@ -1,5 +1,5 @@
 // Offers at start-up to register the reader as the user's handler for Markdown files.
-import { useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { Settings } from 'lucide-react';
 import { nativeBridge } from '../native/nativeBridge';
 import { ModalOverlay } from './ModalOverlay';
@@ -22,7 +22,9 @@ export function DefaultAppPrompt({ onClose }: DefaultAppPromptProps) {
   // The close after a success is deliberately not cancelled by an earlier close: it still stores
   // the flag, so the latest onClose is kept for it.
   const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
+  useLayoutEffect(() => {
+    onCloseRef.current = onClose;
+  });
 
   const register = async () => {
     setStatus('working');
@@ -47,8 +49,8 @@ export function DefaultAppPrompt({ onClose }: DefaultAppPromptProps) {
       </div>
       <h2 className="mb-2 text-lg font-bold">Set as default Markdown viewer?</h2>
       <p className="mb-6 text-sm leading-relaxed text-gray-500">
-        Open <code className="rounded bg-[var(--sidebar-bg)] px-1.5 py-0.5 text-xs">.md</code> files directly with
-        Nerith by setting it as your default app.
+        Open <code className="rounded bg-[var(--sidebar-bg)] px-1.5 py-0.5 text-xs">.md</code> files directly with Nerith by setting it as
+        your default app.
       </p>
       <div className="mb-4 flex w-full gap-3">
         <button type="button" className={`${BUTTON} border border-[var(--border-color)] hover:bg-[var(--hover-bg)]`} onClick={dismiss}>

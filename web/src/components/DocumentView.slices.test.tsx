@@ -70,9 +70,7 @@ const filledWith = (shown: () => Element, word: string) =>
 
 /** The passes that follow new content ran once each, all on the whole of `word`'s text. */
 const passesRanOnceOn = (word: string) =>
-  waitFor(() =>
-    expect(seen.log).toEqual(['references', 'images', 'diagrams'].map((pass) => `${pass} ${word} ${PARAGRAPHS}p 0m`)),
-  );
+  waitFor(() => expect(seen.log).toEqual(['references', 'images', 'diagrams'].map((pass) => `${pass} ${word} ${PARAGRAPHS}p 0m`)));
 
 it('runs the passes once the last slice is in, with the marks of a search begun meanwhile', async () => {
   const { shown } = showLong();

@@ -57,9 +57,7 @@ it('shows a tab again with the nodes it had, and marks only the shown tab as the
   expect(shown()).toHaveLength(1);
   expect(shown()[0].querySelector('p')).toBe(firstParagraph);
   const kept = [...documents()].filter((element) => !element.classList.contains('markdown-body'));
-  expect(kept.map((element) => [element.textContent, paneHost(element).getAttribute('aria-hidden')])).toEqual([
-    ['second', 'true'],
-  ]);
+  expect(kept.map((element) => [element.textContent, paneHost(element).getAttribute('aria-hidden')])).toEqual([['second', 'true']]);
   expect(paneHost(shown()[0]).getAttribute('aria-hidden')).toBeNull();
 });
 
@@ -119,9 +117,7 @@ it('shows a failed render as its message over the plain text, and the document o
   const view = render(<DocumentView loadFile={() => {}} />);
   act(() => setRenderFailure(tab, { text: failing, message: 'Failed to process markdown: Maximum call stack size exceeded.' }));
   const failure = shownDocument(view.container)!;
-  expect(failure.querySelector('[role="alert"] p')!.textContent).toBe(
-    'Failed to process markdown: Maximum call stack size exceeded.',
-  );
+  expect(failure.querySelector('[role="alert"] p')!.textContent).toBe('Failed to process markdown: Maximum call stack size exceeded.');
   // As written: nothing in the text is taken for markup.
   expect(failure.querySelector('[role="alert"] pre')!.textContent).toBe(failing);
   act(() => {

@@ -77,7 +77,7 @@ describe('content', () => {
   it.each([
     ['parsed away from the page', ''],
     ['parsed as the page parses it', '<noscript><meta http-equiv="refresh" content="0"></noscript>'],
-  ])('keeps a document\'s meta http-equiv and base elements out of the page, %s', (_, extra) => {
+  ])("keeps a document's meta http-equiv and base elements out of the page, %s", (_, extra) => {
     const before = document.baseURI;
     const { documentElement } = showView(
       `<meta http-equiv="refresh" content="0; url=nerith://localhost/index.html">` +
@@ -222,11 +222,11 @@ describe('pinned selection and context menu', () => {
     const { container } = showView('<p>text</p>');
     fireEvent.contextMenu(container, OUTSIDE);
     const menu = screen.getByRole('menu');
-    expect(within(menu).getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
-      'Refresh document',
-      'Save as Markdown...',
-      'Print',
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole('menuitem')
+        .map((item) => item.textContent),
+    ).toEqual(['Refresh document', 'Save as Markdown...', 'Print']);
     expect(within(menu).queryByRole('separator')).toBeNull();
   });
 
@@ -282,8 +282,20 @@ describe('menu actions', () => {
   });
 
   it.each([
-    { label: 'refresh', item: 'Refresh document', cmd: 'read_file', logged: 'Failed to refresh document', shown: 'Could not refresh document: disk on fire' },
-    { label: 'save', item: 'Save as Markdown...', cmd: 'save_markdown_dialog', logged: 'Failed to save markdown', shown: 'Could not save Markdown' },
+    {
+      label: 'refresh',
+      item: 'Refresh document',
+      cmd: 'read_file',
+      logged: 'Failed to refresh document',
+      shown: 'Could not refresh document: disk on fire',
+    },
+    {
+      label: 'save',
+      item: 'Save as Markdown...',
+      cmd: 'save_markdown_dialog',
+      logged: 'Failed to save markdown',
+      shown: 'Could not save Markdown',
+    },
   ])('reports a failed $label', async ({ item, cmd, logged, shown }) => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     native.answers[cmd] = () => {

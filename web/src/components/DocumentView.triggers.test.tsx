@@ -22,8 +22,7 @@ vi.mock('../links', () => ({
   applyConvertedSources: () => {},
   markFileReferences: (element: Element) => seen.log.push(`references ${element.querySelectorAll('mark').length}`),
   convertImageSources: async (_element: Element, currentFile: string | null) => seen.log.push(`images ${currentFile}`),
-  handleDocumentClick: async (_event: MouseEvent, ctx: { currentFile: string | null }) =>
-    seen.log.push(`click ${ctx.currentFile}`),
+  handleDocumentClick: async (_event: MouseEvent, ctx: { currentFile: string | null }) => seen.log.push(`click ${ctx.currentFile}`),
 }));
 
 const store = () => useAppStore.getState();
@@ -77,7 +76,7 @@ it('replaces the content once per key where the marks cannot go in place', () =>
   view.unmount();
 });
 
-it("shows a tab again without redrawing its diagrams, unless the theme changed while it was hidden", () => {
+it('shows a tab again without redrawing its diagrams, unless the theme changed while it was hidden', () => {
   const view = render(<DocumentView loadFile={() => {}} />);
   const first = store().activeTabId!;
   act(() => void store().addTab('/b.md', 'b'));

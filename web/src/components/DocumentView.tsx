@@ -14,14 +14,7 @@ import { DocumentPanes } from '../view/documentPanes';
 import { useDocumentAfterMathFonts } from '../view/mathFonts';
 import { matchUpdates } from '../view/searchMarks';
 import { scrollerGeometry } from '../view/slicedMarks';
-import {
-  captureSelection,
-  chooseMenuText,
-  hitsRects,
-  isEditableTarget,
-  selectedRange,
-  type CapturedSelection,
-} from '../view/selection';
+import { captureSelection, chooseMenuText, hitsRects, isEditableTarget, selectedRange, type CapturedSelection } from '../view/selection';
 import { ContextMenu, type ContextMenuActions, type ContextMenuState } from './ContextMenu';
 import { copyText, refreshDocument, saveAsMarkdown, writeClipboardText } from './documentActions';
 import { Toast, useToast } from './Toast';
@@ -75,7 +68,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
   const [menu, setMenu] = useState<ContextMenuState | null>(null);
   const [toastMessage, showToast] = useToast();
   const pinRef = useRef(pin);
-  pinRef.current = pin;
+  useLayoutEffect(() => {
+    pinRef.current = pin;
+  });
 
   // The marks go into the content where they fall (documentMarks.ts): the content is replaced only
   // when the rendered HTML changes, or, where marks cannot be put in place, by the marked HTML as
@@ -140,6 +135,8 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
       },
     });
     if (result === 'kept') reshown.current = true;
+    // A pane shown takes the theme of that moment; later changes reach it through the effect below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [renderedHTML, currentFile, tabId, leadingHTML, failed]);
 
   useLayoutEffect(() => {
@@ -225,7 +222,9 @@ export function DocumentView({ loadFile }: DocumentViewProps) {
     };
   }, [renderedHTML, currentFile, tabId, failed, replacements, theme, fills]);
 
+  // The pinned selection and the menu belong to the document they were made on.
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect
     setPin(null);
     setMenu(null);
   }, [renderedHTML, currentFile, tabId]);

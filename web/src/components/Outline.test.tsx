@@ -150,7 +150,10 @@ it('disconnects its observer when unmounted', () => {
 });
 
 describe('one list per open tab', () => {
-  const A: HeadingEntry[] = [{ level: 1, text: 'A one', id: 'one' }, { level: 2, text: 'A two', id: 'two' }];
+  const A: HeadingEntry[] = [
+    { level: 1, text: 'A one', id: 'one' },
+    { level: 2, text: 'A two', id: 'two' },
+  ];
   const B: HeadingEntry[] = [{ level: 1, text: 'B one', id: 'one' }];
 
   /** Tabs a.md and b.md with their headings, b.md shown, and the outline rendered. */

@@ -91,14 +91,7 @@ interface HeadingListProps {
   setActiveId: (id: string) => void;
 }
 
-const HeadingList = memo(function HeadingList({
-  ofDocument,
-  headings,
-  toCome,
-  shown,
-  activeId,
-  setActiveId,
-}: HeadingListProps) {
+const HeadingList = memo(function HeadingList({ ofDocument, headings, toCome, shown, activeId, setActiveId }: HeadingListProps) {
   const nav = useRef<HTMLElement>(null);
   // Looked at before the list is painted, and again when it is shown.
   const [near, setNear] = useState(INITIALLY_NEAR);
@@ -110,7 +103,8 @@ const HeadingList = memo(function HeadingList({
     // The heading elements by id, looked up once per content rather than at every choice.
     let elements = new Map<string, Element>();
     const scroller = document.querySelector('.app-shell-scroll');
-    const atEnd = () => scroller !== null && scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2;
+    const atEnd = () =>
+      scroller !== null && scroller.scrollTop > 0 && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 2;
     const choose = () => {
       // At the end of the document the last headings can never reach the band: there, the last
       // heading on screen is the active one.
@@ -190,9 +184,7 @@ const HeadingList = memo(function HeadingList({
   const entries = (first: number, size: number) =>
     headings
       .slice(first, first + size)
-      .map((heading, i) => (
-        <OutlineEntry key={`${heading.id}-${first + i}`} heading={heading} active={heading.id === activeId} go={go} />
-      ));
+      .map((heading, i) => <OutlineEntry key={`${heading.id}-${first + i}`} heading={heading} active={heading.id === activeId} go={go} />);
 
   // The holder is what changes, as for the documents: changing the height of the list itself
   // would lay out each of its entries again.

@@ -82,10 +82,7 @@ export function ThemeMenu({ anchor, position, onPlace, onClose }: ThemeMenuProps
           className="flex w-full items-center gap-2 px-3 py-2 text-left hover:bg-[var(--hover-bg)]"
           onClick={() => choose(t.id)}
         >
-          <span
-            className="h-3 w-3 shrink-0 rounded-full border border-[var(--border-color)]"
-            style={{ backgroundColor: t.swatch }}
-          />
+          <span className="h-3 w-3 shrink-0 rounded-full border border-[var(--border-color)]" style={{ backgroundColor: t.swatch }} />
           <span className="min-w-0 flex-1 truncate">{t.label}</span>
           {t.id === theme && <Check size={14} aria-label="current theme" />}
         </button>

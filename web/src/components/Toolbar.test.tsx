@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '../state';
-import { deferred, useFreshPage } from './testing/fakeInvoke';
+import { deferred, freshPageEachTest } from './testing/fakeInvoke';
 import { Toolbar } from './Toolbar';
 
 const store = () => useAppStore.getState();
-const native = useFreshPage();
+const native = freshPageEachTest();
 
 function showToolbar() {
   const loadFile = vi.fn(async (_path: string) => {});

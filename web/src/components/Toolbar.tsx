@@ -61,9 +61,7 @@ export function Toolbar({ loadFile }: ToolbarProps) {
       <button type="button" className={BUTTON} title="About Nerith" onClick={() => setAboutShown(true)}>
         <Info size={16} />
       </button>
-      {menuOpen && (
-        <ThemeMenu anchor={themeButton} position={menuPosition} onPlace={setMenuPosition} onClose={closeMenu} />
-      )}
+      {menuOpen && <ThemeMenu anchor={themeButton} position={menuPosition} onPlace={setMenuPosition} onClose={closeMenu} />}
       {aboutShown && <AboutDialog onClose={() => setAboutShown(false)} />}
     </div>
   );

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { expect, it, vi } from 'vitest';
 import { useAppStore } from '../state';
-import { deferred, useFreshPage } from './testing/fakeInvoke';
+import { deferred, freshPageEachTest } from './testing/fakeInvoke';
 import { WelcomeScreen } from './WelcomeScreen';
 
-const native = useFreshPage();
+const native = freshPageEachTest();
 
 function showWelcome() {
   const loadFile = vi.fn(async (_path: string) => {});
@@ -39,7 +39,12 @@ it('lists three recent files, most recent first, and opens a clicked one', () =>
 it('passes over entries of a hand-edited settings file that are not paths', () => {
   useAppStore.setState({ recentFiles: [42, '/a.md', null, { path: '/b.md' }] as unknown as string[] });
   showWelcome();
-  expect(screen.getAllByRole('button').slice(1).map((r) => r.textContent)).toEqual(['a.md/a.md']);
+  expect(
+    screen
+      .getAllByRole('button')
+      .slice(1)
+      .map((r) => r.textContent),
+  ).toEqual(['a.md/a.md']);
 });
 
 it.each([

@@ -53,6 +53,8 @@ function useTakenFocus(
     const element = root.current;
     if (element) (initial?.(element) ?? focusableIn(element)[0] ?? element).focus({ preventScroll: true });
     return () => {
+      // The element to return to is read at closing: the caller may set it while open.
+      // eslint-disable-next-line react-hooks/exhaustive-deps
       const back = returnTo?.current ?? before;
       // Only when the focus was still ours: a click elsewhere that closed us keeps its own focus.
       const active = document.activeElement;
@@ -61,6 +63,7 @@ function useTakenFocus(
       }
     };
     // Taken once per opening, whatever the callers pass on later renders.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 }
 

@@ -14,13 +14,7 @@ export function failureMessage(failure: unknown): string {
  * The block that stands in for a drawing that failed. It keeps no source attribute, so a
  * theme change leaves it as it is.
  */
-export function errorBlock(
-  className: string,
-  renderedAttribute: string,
-  title: string,
-  message: string,
-  source: string,
-): HTMLPreElement {
+export function errorBlock(className: string, renderedAttribute: string, title: string, message: string, source: string): HTMLPreElement {
   const pre = document.createElement('pre');
   pre.className = className;
   pre.setAttribute(renderedAttribute, '1');

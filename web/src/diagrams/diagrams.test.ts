@@ -32,7 +32,12 @@ beforeAll(() => {
 const FLOW = 'graph TD\n  A --> B';
 const BROKEN = 'graph TD\n  A -->';
 const BAR_CHART = JSON.stringify({
-  data: { values: [{ a: 'x', b: 2 }, { a: 'y', b: 5 }] },
+  data: {
+    values: [
+      { a: 'x', b: 2 },
+      { a: 'y', b: 5 },
+    ],
+  },
   mark: 'bar',
   encoding: { x: { field: 'a', type: 'nominal' }, y: { field: 'b', type: 'quantitative' } },
 });
@@ -139,7 +144,9 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
 
   it('gives each drawing of a dark theme a light copy for paper, and none in a light theme', async () => {
     const titled = `---\ntitle: Titled\n---\n${FLOW}`;
-    const element = documentElement(code('mermaid', FLOW) + code('mermaid', titled) + code('vega-lite', BAR_CHART) + code('mermaid', BROKEN));
+    const element = documentElement(
+      code('mermaid', FLOW) + code('mermaid', titled) + code('vega-lite', BAR_CHART) + code('mermaid', BROKEN),
+    );
     const copies = () => [...element.querySelectorAll('.diagram-print-copy')];
     const style = (svg: Element | null | undefined) => svg?.querySelector('style')?.textContent ?? '';
     const chartBackground = (svg: Element | null | undefined) => (svg as SVGElement | null | undefined)?.style.backgroundColor;
@@ -148,9 +155,7 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
 
     await draw(element, 'dark');
     const drawings = [...element.querySelectorAll('.mermaid-diagram, .vega-chart')];
-    expect(
-      drawings.map((d) => [d.getAttribute('data-print-copy'), d.lastElementChild?.classList.contains('diagram-print-copy')]),
-    ).toEqual([
+    expect(drawings.map((d) => [d.getAttribute('data-print-copy'), d.lastElementChild?.classList.contains('diagram-print-copy')])).toEqual([
       ['drawn', true],
       ['drawn', true],
       ['drawn', true],
@@ -220,7 +225,9 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
   ])('shows a diagram with %s as its error in place', async (_, source) => {
     const element = documentElement(`<h1>Before</h1>${code('mermaid', source)}<p>after</p>`);
     await draw(element, 'light');
-    expect(element.querySelector('pre.mermaid-error')?.textContent).toMatch(/^Mermaid render error:\nEdge limit exceeded\. 500 edges found, but the limit is 500\./);
+    expect(element.querySelector('pre.mermaid-error')?.textContent).toMatch(
+      /^Mermaid render error:\nEdge limit exceeded\. 500 edges found, but the limit is 500\./,
+    );
     expect(element.querySelector('h1')?.textContent).toBe('Before');
     expect(element.querySelector('p')?.textContent).toBe('after');
   });
@@ -228,7 +235,7 @@ describe('with the real libraries', { timeout: 60_000 }, () => {
   it.each([
     ['too much text', OVER_TEXT],
     ['too much text, with an init directive raising the limit', `%%{init: {"maxTextSize": 1000000}}%%\n${OVER_TEXT}`],
-  ])('draws a diagram with %s as Mermaid\'s notice instead', async (_, source) => {
+  ])("draws a diagram with %s as Mermaid's notice instead", async (_, source) => {
     const element = documentElement(code('mermaid', source));
     await draw(element, 'light');
     expect(element.querySelector('.mermaid-diagram svg')?.textContent).toContain('Maximum text size in diagram exceeded');

@@ -56,11 +56,7 @@ export async function drawLightDiagram(api: Mermaid, source: string): Promise<st
 }
 
 /** Draws every pending diagram in the container, one at a time in document order. */
-export async function renderMermaidDiagrams(
-  container: Element,
-  themeId: string,
-  isCancelled: CancelTest = neverCancelled,
-): Promise<void> {
+export async function renderMermaidDiagrams(container: Element, themeId: string, isCancelled: CancelTest = neverCancelled): Promise<void> {
   // The page's own keyframes, read once a pass, at its first drawing.
   let declared: Map<string, string> | null = null;
   await drawPendingBlocks(
@@ -90,9 +86,7 @@ export async function renderMermaidDiagrams(
         // block below is what the reader sees instead.
         measuringDocument()?.getElementById(`d${id}`)?.remove();
         if (isCancelled() || !target.isConnected) return;
-        target.replaceWith(
-          errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source),
-        );
+        target.replaceWith(errorBlock('mermaid-error', 'data-mermaid-rendered', 'Mermaid render error:', failureMessage(failure), source));
       }
     },
   );

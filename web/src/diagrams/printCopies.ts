@@ -25,11 +25,7 @@ function printCopy(): HTMLDivElement {
 }
 
 /** Gives every drawing in the container without one its light copy, when the theme is dark. */
-export async function drawPrintCopies(
-  container: Element,
-  themeId: string,
-  isCancelled: CancelTest = neverCancelled,
-): Promise<void> {
+export async function drawPrintCopies(container: Element, themeId: string, isCancelled: CancelTest = neverCancelled): Promise<void> {
   if (!isDarkTheme(themeId)) return;
   const diagrams = Array.from(container.querySelectorAll(DIAGRAMS_WITHOUT_COPY));
   if (diagrams.length > 0 && !isCancelled()) {

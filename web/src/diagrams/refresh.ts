@@ -13,11 +13,7 @@ const STILL_PENDING =
   'code.language-vega-lite:not([data-vega-rendered]), code.language-vega:not([data-vega-rendered])';
 
 /** Turns drawn diagrams and charts back into their code blocks and draws everything pending again. */
-export async function resetDiagrams(
-  container: Element,
-  themeId: string,
-  isCancelled: CancelTest = neverCancelled,
-): Promise<void> {
+export async function resetDiagrams(container: Element, themeId: string, isCancelled: CancelTest = neverCancelled): Promise<void> {
   if (!isCancelled()) {
     for (const drawn of container.querySelectorAll('.mermaid-diagram[data-mermaid-source]')) {
       drawn.replaceWith(pendingBlock('mermaid', drawn.getAttribute('data-mermaid-source') ?? ''));

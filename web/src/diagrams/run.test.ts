@@ -57,7 +57,10 @@ function documentElement(html: string): HTMLElement {
 /** What each drawing shows on screen: its light copy for paper left out. */
 const drawnSources = (element: Element) =>
   [...element.querySelectorAll('.mermaid-diagram, .vega-chart')].map((e) =>
-    [...e.childNodes].filter((n) => !(n instanceof Element && n.matches('.diagram-print-copy'))).map((n) => n.textContent).join(''),
+    [...e.childNodes]
+      .filter((n) => !(n instanceof Element && n.matches('.diagram-print-copy')))
+      .map((n) => n.textContent)
+      .join(''),
   );
 
 async function flushMicrotasks(): Promise<void> {
@@ -122,10 +125,7 @@ describe('loading', () => {
     const { renderMermaidDiagrams } = await loadFresh();
     vi.spyOn(Date, 'now').mockReturnValue(1_700_000_000_000);
     await renderMermaidDiagrams(documentElement(diagram('same') + diagram('same')), 'light');
-    expect(api.render.mock.calls.map(([id]) => id)).toEqual([
-      'mermaid-1700000000000-1',
-      'mermaid-1700000000000-2',
-    ]);
+    expect(api.render.mock.calls.map(([id]) => id)).toEqual(['mermaid-1700000000000-1', 'mermaid-1700000000000-2']);
   });
 });
 

@@ -20,7 +20,11 @@ describe('withoutDeclaredKeyframes', () => {
   it.each([
     ['a declared rule, written otherwise', `#d{fill:red}${DASH}#d .e{animation:dash 5s}`, '#d{fill:red}#d .e{animation:dash 5s}'],
     ['both declared rules', `@keyframes fade{0%{opacity:0}}${DASH}.x{}`, '.x{}'],
-    ['a rule of a declared name with other frames', '@keyframes dash{to{stroke-dashoffset:9;}}', '@keyframes dash{to{stroke-dashoffset:9;}}'],
+    [
+      'a rule of a declared name with other frames',
+      '@keyframes dash{to{stroke-dashoffset:9;}}',
+      '@keyframes dash{to{stroke-dashoffset:9;}}',
+    ],
     ['a rule the page does not declare', '@keyframes spin{to{rotate:1turn}}', '@keyframes spin{to{rotate:1turn}}'],
     ['a declared rule inside a media rule', `@media print{${DASH}}`, `@media print{${DASH}}`],
     ['the text of a rule in a string', `.x::after{content:"${DASH}"}`, `.x::after{content:"${DASH}"}`],

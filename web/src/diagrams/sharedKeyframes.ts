@@ -39,7 +39,7 @@ function topLevelKeyframes(css: string): Array<[number, number]> {
   const found: Array<[number, number]> = [];
   let depth = 0;
   let blockStart = -1;
-  for (let i = 0; i < css.length; ) {
+  for (let i = 0; i < css.length;) {
     const skipped = skipStringOrComment(css, i);
     if (skipped !== i) {
       i = skipped;

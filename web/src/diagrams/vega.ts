@@ -6,8 +6,7 @@ import { drawPendingBlocks, errorBlock, failureMessage, neverCancelled, type Can
 
 type Embed = (element: HTMLElement, spec: VisualizationSpec, options: EmbedOptions) => Promise<unknown>;
 
-const PENDING =
-  'code.language-vega-lite:not([data-vega-rendered]), code.language-vega:not([data-vega-rendered])';
+const PENDING = 'code.language-vega-lite:not([data-vega-rendered]), code.language-vega:not([data-vega-rendered])';
 const UNCLAIMED =
   'code.language-vega-lite:not([data-vega-rendered]):not([data-vega-claimed]), ' +
   'code.language-vega:not([data-vega-rendered]):not([data-vega-claimed])';
@@ -27,11 +26,7 @@ function chartError(message: string, source: string): HTMLPreElement {
  * Draws every pending chart in the container. The blocks are claimed before the first is drawn,
  * so a second pass running meanwhile leaves them to this one.
  */
-export async function renderVegaCharts(
-  container: Element,
-  themeId: string,
-  isCancelled: CancelTest = neverCancelled,
-): Promise<void> {
+export async function renderVegaCharts(container: Element, themeId: string, isCancelled: CancelTest = neverCancelled): Promise<void> {
   await drawPendingBlocks(
     container,
     PENDING,

@@ -28,7 +28,7 @@ describe('findAnchor', () => {
     ['missing', null],
   ])('%s → %s', (fragment, expected) => {
     const found = findAnchor(scope, fragment);
-    expect(found ? (found.id || found.getAttribute('name')) : null).toBe(expected);
+    expect(found ? found.id || found.getAttribute('name') : null).toBe(expected);
   });
 });
 

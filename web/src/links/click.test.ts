@@ -110,7 +110,13 @@ describe('handleDocumentClick', () => {
     ['keeps a wiki extension and opens it in a tab', 'nerith://wiki/logo.png', ['/home/u/docs/logo.png'], ['/home/u/docs/logo.png'], []],
     ['decodes the wiki target', 'nerith://wiki/My%20Plan', ['/home/u/My Plan.md'], ['/home/u/My Plan.md'], []],
     ['reports a missing wiki target with ".md"', 'nerith://wiki/Nope', [], [], ['File not found: Nope.md']],
-    ['opens a wiki link to a heading by the name before "#"', 'nerith://wiki/My%20Plan#Install', ['/home/u/My Plan.md'], ['/home/u/My Plan.md'], []],
+    [
+      'opens a wiki link to a heading by the name before "#"',
+      'nerith://wiki/My%20Plan#Install',
+      ['/home/u/My Plan.md'],
+      ['/home/u/My Plan.md'],
+      [],
+    ],
     ['reports a missing wiki target with a heading by its name alone', 'nerith://wiki/Nope#Install', [], [], ['File not found: Nope.md']],
     ['ends quietly on a malformed escape', 'nerith://wiki/50%', [], [], []],
   ])('%s', async (_label, href, existing, expectLoaded, expectToasts) => {

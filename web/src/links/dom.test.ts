@@ -46,7 +46,13 @@ describe('convertImageSources', () => {
   });
 
   it('leaves empty and external sources alone', async () => {
-    const srcs = ['https://example.test/a.png', 'http://x.test/b.png', 'data:image/png;base64,AA', 'blob:nerith://localhost/1', 'ftp://x/c.png'];
+    const srcs = [
+      'https://example.test/a.png',
+      'http://x.test/b.png',
+      'data:image/png;base64,AA',
+      'blob:nerith://localhost/1',
+      'ftp://x/c.png',
+    ];
     const root = body(`<img src="">${srcs.map((s) => `<img src="${s}">`).join('')}`);
     await convertImageSources(root, '/home/u/a.md');
     expect(Array.from(root.querySelectorAll('img'), (i) => i.getAttribute('src'))).toEqual(['', ...srcs]);

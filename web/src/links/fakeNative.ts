@@ -33,7 +33,10 @@ export function fakeResolve(folder: string, target: string): string {
 
 export function fakeParent(path: string): string {
   const { sep, root } = shape(path);
-  const segments = path.slice(root.length).split(/[\\/]/).filter((s) => s !== '');
+  const segments = path
+    .slice(root.length)
+    .split(/[\\/]/)
+    .filter((s) => s !== '');
   if (segments.length === 0) throw `no parent: ${path}`;
   return fold(root, sep, segments.slice(0, -1));
 }

@@ -11,14 +11,7 @@ export {
   safeDecodeUri,
   stripQueryAndFragment,
 } from './rules';
-export {
-  SEARCH_ROOT_LIMIT,
-  ancestorDirs,
-  candidatePaths,
-  openLocalTarget,
-  resolveTarget,
-  toLocalPath,
-} from './resolve';
+export { SEARCH_ROOT_LIMIT, ancestorDirs, candidatePaths, openLocalTarget, resolveTarget, toLocalPath } from './resolve';
 export type { LinkContext } from './resolve';
 export { WIKI_PREFIX, handleDocumentClick } from './click';
 export { FILE_REFERENCE_CLASS, applyConvertedSources, convertImageSources, markFileReferences } from './dom';

@@ -1,12 +1,5 @@
 import { installFakeNative, type FakeNative } from './fakeNative';
-import {
-  ancestorDirs,
-  candidatePaths,
-  openLocalTarget,
-  resolveTarget,
-  toLocalPath,
-  type LinkContext,
-} from './resolve';
+import { ancestorDirs, candidatePaths, openLocalTarget, resolveTarget, toLocalPath, type LinkContext } from './resolve';
 
 let fake: FakeNative;
 afterEach(() => fake.uninstall());

@@ -31,10 +31,7 @@ export async function toLocalPath(src: string, currentFile: string | null): Prom
 
 // Walks from the document's folder towards the root, visiting each folder once. A failed parent
 // query above the first one only ends the walk; so does a parent that does not move.
-async function walkUp(
-  currentFile: string,
-  visit: (folder: string) => Promise<boolean> | boolean,
-): Promise<void> {
+async function walkUp(currentFile: string, visit: (folder: string) => Promise<boolean> | boolean): Promise<void> {
   let folder = await path.dirname(currentFile);
   for (;;) {
     if (!(await visit(folder))) return;
@@ -61,10 +58,7 @@ export async function candidatePaths(target: string, currentFile: string | null)
   return list;
 }
 
-export async function ancestorDirs(
-  currentFile: string | null,
-  limit: number = SEARCH_ROOT_LIMIT,
-): Promise<string[]> {
+export async function ancestorDirs(currentFile: string | null, limit: number = SEARCH_ROOT_LIMIT): Promise<string[]> {
   const dirs: string[] = [];
   if (currentFile === null || limit <= 0) return dirs;
   await walkUp(currentFile, (folder) => {

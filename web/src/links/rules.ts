@@ -37,14 +37,7 @@ export function isFileReference(text: string): boolean {
   if (t === '') return false;
   if (isFileUrl(t)) return true;
   if (isExternalUrl(t)) return false;
-  return (
-    isAbsolutePath(t) ||
-    t.startsWith('./') ||
-    t.startsWith('../') ||
-    t.includes('/') ||
-    t.includes('\\') ||
-    FILE_LIKE_ENDING.test(t)
-  );
+  return isAbsolutePath(t) || t.startsWith('./') || t.startsWith('../') || t.includes('/') || t.includes('\\') || FILE_LIKE_ENDING.test(t);
 }
 
 export function isBareName(text: string): boolean {

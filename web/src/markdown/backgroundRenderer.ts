@@ -66,7 +66,7 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
       if (keepReady) start();
     }, idleMs);
   };
-  async function use<T>(work: (renders: Renders) => Promise<T>): Promise<T> {
+  async function withRenderers<T>(work: (renders: Renders) => Promise<T>): Promise<T> {
     clearTimeout(recycle);
     running += 1;
     try {
@@ -77,8 +77,8 @@ export function recyclingWorker(startWorker: () => RenderWorker, idleMs: number,
     }
   }
   return {
-    render: (text) => use((r) => r.render(text)),
-    renderPart: (job) => use((r) => r.renderPart(job)),
+    render: (text) => withRenderers((r) => r.render(text)),
+    renderPart: (job) => withRenderers((r) => r.renderPart(job)),
     prepare() {
       live();
       // Work that does not come after all must not leave it waiting.
@@ -157,8 +157,7 @@ export type AbandonableRender = (text: string, onLeading?: OnLeading) => Started
 
 let workers: { pool: ReturnType<typeof workerPool>; helpers: RecyclingWorker[] } | null = null;
 
-const startWorker = (name: string) => () =>
-  new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name });
+const startWorker = (name: string) => () => new Worker(new URL('./markdownWorker.ts', import.meta.url), { type: 'module', name });
 
 export function startMarkdownWorker(): void {
   if (workers) return;

@@ -20,8 +20,19 @@ declare module 'mdast' {
 }
 
 export const CALLOUT_TYPES = [
-  'note', 'info', 'tip', 'success', 'question', 'warning', 'failure',
-  'danger', 'bug', 'example', 'quote', 'abstract', 'todo',
+  'note',
+  'info',
+  'tip',
+  'success',
+  'question',
+  'warning',
+  'failure',
+  'danger',
+  'bug',
+  'example',
+  'quote',
+  'abstract',
+  'todo',
 ] as const;
 
 const MARKER = /^\[!([a-zA-Z]+)\][+-]?\s*(.*)$/;
@@ -71,13 +82,21 @@ export function calloutTransform() {
       const kind = calloutKind(marker[1]);
       const title = marker[2].trim() || fallbackTitle(marker[1]);
       dropMarkerLine(quote, paragraph, line);
-      parent.children[index] = element('div', ['callout', `callout-${kind}`], [
-        element('div', ['callout-title'], [
-          element('span', ['callout-icon'], [], { dataCalloutType: kind }),
-          element('span', ['callout-title-text'], [{ type: 'text', value: title }]),
-        ]),
-        element('div', ['callout-body'], quote.children),
-      ]);
+      parent.children[index] = element(
+        'div',
+        ['callout', `callout-${kind}`],
+        [
+          element(
+            'div',
+            ['callout-title'],
+            [
+              element('span', ['callout-icon'], [], { dataCalloutType: kind }),
+              element('span', ['callout-title-text'], [{ type: 'text', value: title }]),
+            ],
+          ),
+          element('div', ['callout-body'], quote.children),
+        ],
+      );
       // Visit the new box, so a marked quotation inside its body becomes a callout too.
       return index;
     });

@@ -168,8 +168,7 @@ describe('leading parts', () => {
     unsubscribe();
     held.length = 0;
     log.length = 0;
-    const render: QueuedRender = (text, _isCurrent, onLeading) =>
-      new Promise((resolve) => held.push({ text, onLeading, resolve }));
+    const render: QueuedRender = (text, _isCurrent, onLeading) => new Promise((resolve) => held.push({ text, onLeading, resolve }));
     const leading = {
       set: (tabId: string, part: LeadingPart) => log.push(`set ${part.html} ${part.share}, tab ${tabHolds(tabId)}`),
       drop: (tabId: string) => log.push(`drop, tab ${tabHolds(tabId)}`),

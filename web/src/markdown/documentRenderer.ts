@@ -111,7 +111,7 @@ export function createDocumentRenderer({ state, render, leading, failures }: Doc
 }
 
 /** A hook the app shell mounts once for the life of the page. */
-export function documentRenderer(): void {
+export function useDocumentRenderer(): void {
   const [update] = useState(() => {
     const queued = createRenderQueue(renderInBackground);
     const render: QueuedRender = (text, isCurrent, onLeading) => {

@@ -2,7 +2,10 @@
 // Both the transform that processes a whole document and the join of a document processed in
 // parts go through one of these, so the ids come out the same either way.
 export function headingSlug(text: string): string {
-  return text.toLowerCase().replace(/[\s]+/g, '-').replace(/[^\p{L}\p{N}_-]+/gu, '');
+  return text
+    .toLowerCase()
+    .replace(/[\s]+/g, '-')
+    .replace(/[^\p{L}\p{N}_-]+/gu, '');
 }
 
 /** Hands out the id of each heading of one document, in document order. */

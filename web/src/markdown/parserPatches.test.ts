@@ -51,7 +51,12 @@ describe('the parser patches', { timeout: 30_000 }, () => {
 
   it.each([
     ['another release', () => installed('node_modules', '1.2.4'), FIND, /is 1\.2\.4, the patch is for 1\.2\.3/],
-    ['a file where the edit finds nothing', () => installed('node_modules'), String.raw`/return nothing/`, /expected 1 match\(es\) of \/return nothing\/, found 0/],
+    [
+      'a file where the edit finds nothing',
+      () => installed('node_modules'),
+      String.raw`/return nothing/`,
+      /expected 1 match\(es\) of \/return nothing\/, found 0/,
+    ],
   ])('refuses %s and leaves the file as it was', (_, install, find, message) => {
     const file = install();
     const before = readFileSync(file, 'utf8');

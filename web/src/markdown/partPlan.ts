@@ -159,7 +159,7 @@ function definitionsFurtherOn(lead: string, text: string): Line[] {
   const labels = new Set(Array.from(lead.matchAll(BRACKETED), (match) => normalizeIdentifier(match[1]!)));
   const found: Line[] = [];
   DEFINITION_LINES.lastIndex = lead.length;
-  for (let match; (match = DEFINITION_LINES.exec(text)); )
+  for (let match; (match = DEFINITION_LINES.exec(text));)
     if (labels.has(normalizeIdentifier(match[1]!))) found.push({ start: match.index, content: match[0] });
   return found;
 }

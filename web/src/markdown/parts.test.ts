@@ -26,7 +26,10 @@ async function joined(text: string, count: number) {
 }
 
 const inParts = (count: number) =>
-  parallelRenderer(Array.from({ length: count }, () => ({ render: renderMarkdown, renderPart })), 0);
+  parallelRenderer(
+    Array.from({ length: count }, () => ({ render: renderMarkdown, renderPart })),
+    0,
+  );
 
 const repeat = (n: number, piece: (i: number) => string) => Array.from({ length: n }, (_, i) => piece(i)).join('');
 
@@ -34,11 +37,27 @@ const repeat = (n: number, piece: (i: number) => string) => Array.from({ length:
 // both sides of the cuts.
 const splittable: [string, string][] = [
   ['equal titles, empty titles and titles like a suffixed id', repeat(12, (i) => `## Part\n\ntext ${i}\n\n## !!!\n\n# Part-${i % 3}\n\n`)],
-  ['definitions used before and after, in other parts', `[early]: /e "E"\n\n${repeat(10, (i) => `# S${i}\n\n[early] [late] [Dup]\n\n[dup]: /dup-${i}\n\n`)}[late]: /l\n`],
+  [
+    'definitions used before and after, in other parts',
+    `[early]: /e "E"\n\n${repeat(10, (i) => `# S${i}\n\n[early] [late] [Dup]\n\n[dup]: /dup-${i}\n\n`)}[late]: /l\n`,
+  ],
   ['front matter at the start', `---\ntitle: T\ntags: [a, b]\n---\n\n${repeat(8, (i) => `## H\n\nline ${i}\n\n`)}`],
-  ['fences, math and raw HTML holding blank lines and heading lines', repeat(6, (i) => `# F${i}\n\n\`\`\`js\nlet a;\n\n# not a heading\n\`\`\`\n\n$$\nx^${i}\n\n$$\n\n<!--\n\n# hidden\n-->\n\n<div>\n\n*md*\n</div>\n\n`)],
-  ['lists and quotations with lazy lines and later paragraphs', repeat(8, (i) => `- a ${i}\nlazy\n\n  more\n- b\n\n> q\nlazy\n\n> [!tip] T\n> body\n\npara\n\n`)],
-  ['setext headings, indented code and tables', repeat(8, (i) => `Title ${i}\n===\n\n    code\n\n    more\n\nPara\n---\n\n| a | b |\n|---|---|\n| ${i} | [[W|w]] |\n\n`)],
+  [
+    'fences, math and raw HTML holding blank lines and heading lines',
+    repeat(
+      6,
+      (i) =>
+        `# F${i}\n\n\`\`\`js\nlet a;\n\n# not a heading\n\`\`\`\n\n$$\nx^${i}\n\n$$\n\n<!--\n\n# hidden\n-->\n\n<div>\n\n*md*\n</div>\n\n`,
+    ),
+  ],
+  [
+    'lists and quotations with lazy lines and later paragraphs',
+    repeat(8, (i) => `- a ${i}\nlazy\n\n  more\n- b\n\n> q\nlazy\n\n> [!tip] T\n> body\n\npara\n\n`),
+  ],
+  [
+    'setext headings, indented code and tables',
+    repeat(8, (i) => `Title ${i}\n===\n\n    code\n\n    more\n\nPara\n---\n\n| a | b |\n|---|---|\n| ${i} | [[W|w]] |\n\n`),
+  ],
   ['CR LF and CR line endings', repeat(6, (i) => `# A ${i}\r\n\r\ntext\r\n\r\n`) + repeat(6, (i) => `# B ${i}\r\rtext\r\r`)],
 ];
 
@@ -53,9 +72,15 @@ describe('a document processed in parts', () => {
 
   it.each([
     ['a fence still open at a cut', `${repeat(4, (i) => `# A${i}\n\n`)}- item\n\n  \`\`\`\n  code\n\n${repeat(4, (i) => `# B${i}\n\n`)}`],
-    ['a definition with its title on the next line', `${repeat(4, (i) => `# A${i}\n\n[t]\n\n`)}[t]: /u\n"title"\n\n${repeat(4, (i) => `# B${i}\n\n`)}`],
+    [
+      'a definition with its title on the next line',
+      `${repeat(4, (i) => `# A${i}\n\n[t]\n\n`)}[t]: /u\n"title"\n\n${repeat(4, (i) => `# B${i}\n\n`)}`,
+    ],
     ['a definition inside a quotation', `${repeat(4, (i) => `# A${i}\n\n[q]\n\n`)}> [q]: /in-quote\n\n${repeat(4, (i) => `# B${i}\n\n`)}`],
-    ['a definition line inside raw HTML', `${repeat(4, (i) => `# A${i}\n\n[h]\n\n`)}<div>\n[h]: /in-html\n</div>\n\n${repeat(4, (i) => `# B${i}\n\n`)}`],
+    [
+      'a definition line inside raw HTML',
+      `${repeat(4, (i) => `# A${i}\n\n[h]\n\n`)}<div>\n[h]: /in-html\n</div>\n\n${repeat(4, (i) => `# B${i}\n\n`)}`,
+    ],
   ])('refuses the parts when %s', async (_name, text) => {
     expect(planParts(text, 3)).not.toBeNull();
     expect(await joined(text, 3)).toBeNull();
@@ -108,7 +133,14 @@ describe('a document processed in parts', () => {
     for (const [name, text] of splittable) {
       const whole = await renderMarkdown(text);
       const leads: [string, number][] = [];
-      const render = parallelRenderer([{ render: renderMarkdown, renderPart }, { render: renderMarkdown, renderPart }], fromLength, 20);
+      const render = parallelRenderer(
+        [
+          { render: renderMarkdown, renderPart },
+          { render: renderMarkdown, renderPart },
+        ],
+        fromLength,
+        20,
+      );
       const result = await render(text, (leading, share) => {
         leads.push([leading.html, share]);
         expect(whole.headings.slice(0, leading.headings.length), name).toEqual(leading.headings);
@@ -136,13 +168,21 @@ describe('a document processed in parts', () => {
   it.each([
     ['a document with footnotes', repeat(40, (i) => `# N${i}\n\nnote[^${i}]\n\n[^${i}]: n\n\n`)],
     ['a document hardly longer than the part', repeat(3, (i) => `# S${i}\n\ntext\n\n`)],
-    ['a document with no place to cut soon after the part', `# Code\n\n\`\`\`\n${repeat(200, (i) => `line ${i}\n\n`)}\`\`\`\n\n${repeat(40, (i) => `# S${i}\n\n`)}`],
+    [
+      'a document with no place to cut soon after the part',
+      `# Code\n\n\`\`\`\n${repeat(200, (i) => `line ${i}\n\n`)}\`\`\`\n\n${repeat(40, (i) => `# S${i}\n\n`)}`,
+    ],
   ])('has no leading part for %s', (_name, text) => {
     expect(leadingJob(text, 20)).toBeNull();
   });
 
   it('processes a document with footnotes whole', () => {
-    expect(planParts(repeat(10, (i) => `# N${i}\n\nnote[^${i}]\n\n[^${i}]: n\n\n`), 3)).toBeNull();
+    expect(
+      planParts(
+        repeat(10, (i) => `# N${i}\n\nnote[^${i}]\n\n[^${i}]: n\n\n`),
+        3,
+      ),
+    ).toBeNull();
   });
 
   it.each(fixtures)('fixture %s comes out as the whole', async (_name, input) => {

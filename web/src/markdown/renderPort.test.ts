@@ -64,7 +64,10 @@ describe('the worker is ended once it has been idle after rendering', () => {
     const start = () => {
       const number = started.length;
       const entry = { ended: false, worker: null as unknown as RenderWorker };
-      const inside: RenderPort = { postMessage: (m) => queueMicrotask(() => entry.worker.onmessage?.({ data: m } as MessageEvent)), onmessage: null };
+      const inside: RenderPort = {
+        postMessage: (m) => queueMicrotask(() => entry.worker.onmessage?.({ data: m } as MessageEvent)),
+        onmessage: null,
+      };
       serveRenders(inside, async (text) => ({ html: `${text} by ${number}`, headings: [] }));
       entry.worker = {
         postMessage: (m) => queueMicrotask(() => inside.onmessage?.({ data: m } as MessageEvent)),

@@ -15,11 +15,7 @@ function asStarted(started: StartedRender | Promise<RenderedMarkdown>): StartedR
 }
 
 /** Resolves with the result, or null when the render was skipped or ended as no longer current. */
-export type QueuedRender = (
-  text: string,
-  isCurrent: () => boolean,
-  onLeading?: OnLeading,
-) => Promise<RenderedMarkdown | null>;
+export type QueuedRender = (text: string, isCurrent: () => boolean, onLeading?: OnLeading) => Promise<RenderedMarkdown | null>;
 
 /**
  * How long a render no longer wanted may still run before it is ended: most finish within it,

@@ -14,22 +14,43 @@ describe('heading list', () => {
     {
       label: 'duplicates get the first free suffix',
       md: '## Intro\n## Intro\n## Intro-1',
-      headings: [[2, 'Intro', 'intro'], [2, 'Intro', 'intro-1'], [2, 'Intro-1', 'intro-1-1']],
+      headings: [
+        [2, 'Intro', 'intro'],
+        [2, 'Intro', 'intro-1'],
+        [2, 'Intro-1', 'intro-1-1'],
+      ],
     },
     {
       label: 'a suffixed title taken first is skipped by the repeats',
       md: '# a-1\n# a\n# a\n# a-2\n# a\n# a-1',
-      headings: [[1, 'a-1', 'a-1'], [1, 'a', 'a'], [1, 'a', 'a-2'], [1, 'a-2', 'a-2-1'], [1, 'a', 'a-3'], [1, 'a-1', 'a-1-1']],
+      headings: [
+        [1, 'a-1', 'a-1'],
+        [1, 'a', 'a'],
+        [1, 'a', 'a-2'],
+        [1, 'a-2', 'a-2-1'],
+        [1, 'a', 'a-3'],
+        [1, 'a-1', 'a-1-1'],
+      ],
     },
     {
       label: 'a repeat skips suffixes that later titles took',
       md: '# a\n# a\n# a-2\n# a\n# a',
-      headings: [[1, 'a', 'a'], [1, 'a', 'a-1'], [1, 'a-2', 'a-2'], [1, 'a', 'a-3'], [1, 'a', 'a-4']],
+      headings: [
+        [1, 'a', 'a'],
+        [1, 'a', 'a-1'],
+        [1, 'a-2', 'a-2'],
+        [1, 'a', 'a-3'],
+        [1, 'a', 'a-4'],
+      ],
     },
     {
       label: 'punctuation or math alone counts the headings before it',
       md: '# One\n## !!!\n## $x$',
-      headings: [[1, 'One', 'one'], [2, '!!!', 'heading-1'], [2, '', 'heading-2']],
+      headings: [
+        [1, 'One', 'one'],
+        [2, '!!!', 'heading-1'],
+        [2, '', 'heading-2'],
+      ],
     },
     { label: 'trailing white space before math stays', md: '## Ends $y$', headings: [[2, 'Ends ', 'ends-']] },
     { label: 'letters of any script stay', md: '# 你好 World', headings: [[1, '你好 World', '你好-world']] },
@@ -43,7 +64,11 @@ describe('heading list', () => {
     {
       label: 'headings in lists and callouts count where they stand',
       md: '- # In list\n\n> [!tip]\n> ## In callout\n\n### After',
-      headings: [[1, 'In list', 'in-list'], [2, 'In callout', 'in-callout'], [3, 'After', 'after']],
+      headings: [
+        [1, 'In list', 'in-list'],
+        [2, 'In callout', 'in-callout'],
+        [3, 'After', 'after'],
+      ],
     },
   ])('$label', async ({ md, headings }) => {
     const result = await renderMarkdown(md);
@@ -53,7 +78,7 @@ describe('heading list', () => {
 });
 
 describe('heading ids of many repeated titles', () => {
-  it('numbers the repeats of each title in order, never meeting another title\'s suffix', async () => {
+  it("numbers the repeats of each title in order, never meeting another title's suffix", async () => {
     // "Heading 1" repeated gives heading-1-1 …, "Heading 11" gives heading-11: no two meet.
     const md = Array.from({ length: 1000 }, (_, i) => `## Heading ${i % 50}\n\ntext ${i}\n`).join('\n');
     const processor = unified().use(remarkParse).use(headingIdTransform);

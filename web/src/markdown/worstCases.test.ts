@@ -89,7 +89,10 @@ describe('worst-case documents', { timeout: 60_000 }, () => {
     ['[a](b "t") [c](d (u)) [e](f (v', '<p><a href="b" title="t">a</a> <a href="d" title="u">c</a> [e](f (v</p>'],
     ['[1]: u\n[2]: v\n\n[2] [0] [1]', '<p><a href="v">2</a> [0] <a href="u">1</a></p>'],
     ['- a\n  - b\n   \n    c\n  - d', '<ul>\n<li>a\n<ul>\n<li>\n<p>b</p>\n<p>c</p>\n</li>\n<li>\n<p>d</p>\n</li>\n</ul>\n</li>\n</ul>'],
-    ['> - a\n>   > b\n>\n>   c', '<blockquote>\n<ul>\n<li>\n<p>a</p>\n<blockquote>\n<p>b</p>\n</blockquote>\n<p>c</p>\n</li>\n</ul>\n</blockquote>'],
+    [
+      '> - a\n>   > b\n>\n>   c',
+      '<blockquote>\n<ul>\n<li>\n<p>a</p>\n<blockquote>\n<p>b</p>\n</blockquote>\n<p>c</p>\n</li>\n</ul>\n</blockquote>',
+    ],
   ])('%j', async (markdown, html) => {
     expect((await renderMarkdown(markdown)).html).toBe(html);
   });
@@ -100,7 +103,9 @@ describe('the HTML tree of very long content', () => {
   const many = 150_000;
   const paragraph = (children: PhrasingContent[]): Paragraph => ({ type: 'paragraph', children });
   const toHast = (children: RootContent[]) =>
-    unified().use(remarkRehype).runSync({ type: 'root', children } satisfies MdastRoot) as HastRoot;
+    unified()
+      .use(remarkRehype)
+      .runSync({ type: 'root', children } satisfies MdastRoot) as HastRoot;
 
   it('links every reference back from its footnote', () => {
     const reference: FootnoteReference = { type: 'footnoteReference', identifier: '1', label: '1' };
@@ -113,7 +118,7 @@ describe('the HTML tree of very long content', () => {
     expect(html).toContain('href="#user-content-fnref-1-150000"');
   });
 
-  it('keeps all of a tight list item\'s text', () => {
+  it("keeps all of a tight list item's text", () => {
     const words = Array.from({ length: many }, (_, i): PhrasingContent => ({ type: 'text', value: `${i} ` }));
     const hast = toHast([{ type: 'list', spread: false, children: [{ type: 'listItem', spread: false, children: [paragraph(words)] }] }]);
     const html = unified().use(rehypeStringify).stringify(hast);

@@ -27,18 +27,11 @@ export const nativeBridge = {
   pathExists: (path: string) => invoke<boolean>('path_exists', { path }),
   fileStamp: (path: string) => invoke<FileStamp>('file_stamp', { path }),
   openLocalPath: (path: string) => invoke<null>('open_local_path', { path }),
-  findPathByName: (roots: string[], name: string) =>
-    invoke<string | null>('find_path_by_name', { roots, name }),
+  findPathByName: (roots: string[], name: string) => invoke<string | null>('find_path_by_name', { roots, name }),
   saveMarkdownDialog: (suggestedName: string, content: string) =>
     invoke<SavedFile | null>('save_markdown_dialog', { suggestedName, content }),
-  translateSelection: (
-    text: string,
-    context: string,
-    envVarName: string,
-    endpoint: string,
-    model: string,
-    prompt: string,
-  ) => invoke<never>('translate_selection', { text, context, envVarName, endpoint, model, prompt }),
+  translateSelection: (text: string, context: string, envVarName: string, endpoint: string, model: string, prompt: string) =>
+    invoke<never>('translate_selection', { text, context, envVarName, endpoint, model, prompt }),
   watchFile: (path: string) => invoke<null>('watch_file', { path }),
   unwatchFile: () => invoke<null>('unwatch_file', {}),
   openDefaultAppsSettings: () => invoke<null>('open_default_apps_settings', {}),

@@ -50,11 +50,7 @@ function nativeTarget(target: ListenTarget) {
 }
 
 // Registers `handler` for `event`; resolves to the function that removes the registration.
-export async function listen<T>(
-  event: string,
-  handler: EventHandler<T>,
-  target: ListenTarget = 'any',
-): Promise<Unlisten> {
+export async function listen<T>(event: string, handler: EventHandler<T>, target: ListenTarget = 'any'): Promise<Unlisten> {
   const r = registry();
   const id = await invoke<number>('event|listen', { event, target: nativeTarget(target) });
   r.add(id, event, handler as EventHandler<unknown>);

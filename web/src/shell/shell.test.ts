@@ -1,16 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  app,
-  convertFileSrc,
-  invoke,
-  listen,
-  loadStore,
-  onFileDrop,
-  openUrl,
-  path,
-  Store,
-  unlisten,
-} from '.';
+import { app, convertFileSrc, invoke, listen, loadStore, onFileDrop, openUrl, path, Store, unlisten } from '.';
 import { fakeNative, runPageScript, type Call } from './testPage';
 
 beforeAll(() => runPageScript('eventRegistry'));
@@ -56,9 +45,7 @@ describe('listen', () => {
     const native = eventNative();
     const seen: unknown[] = [];
     const stop = await listen<string>('file-changed', (e) => seen.push([e.event, e.payload]));
-    expect(native.calls).toEqual([
-      { cmd: 'event|listen', args: { event: 'file-changed', target: { kind: 'Any' } } },
-    ]);
+    expect(native.calls).toEqual([{ cmd: 'event|listen', args: { event: 'file-changed', target: { kind: 'Any' } } }]);
     window.__nerithEmit!('file-changed', '/docs/a.md');
     window.__nerithEmit!('file-association-open', '/docs/b.md');
     expect(seen).toEqual([['file-changed', '/docs/a.md']]);
@@ -67,9 +54,7 @@ describe('listen', () => {
     unlisten(stop);
     window.__nerithEmit!('file-changed', '/docs/a.md');
     expect(seen).toHaveLength(1);
-    expect(native.calls.slice(1)).toEqual([
-      { cmd: 'event|unlisten', args: { event: 'file-changed', eventId: 1 } },
-    ]);
+    expect(native.calls.slice(1)).toEqual([{ cmd: 'event|unlisten', args: { event: 'file-changed', eventId: 1 } }]);
   });
 
   it('keeps delivering to the other handlers when one throws', async () => {
@@ -108,9 +93,7 @@ describe('listen', () => {
   it('registers nothing when the native side refuses', async () => {
     eventNative('Command event|listen not allowed by ACL');
     let called = false;
-    await expect(listen('x', () => (called = true))).rejects.toBe(
-      'Command event|listen not allowed by ACL',
-    );
+    await expect(listen('x', () => (called = true))).rejects.toBe('Command event|listen not allowed by ACL');
     window.__nerithEmit!('x', null);
     expect(called).toBe(false);
   });

@@ -33,7 +33,7 @@ export function fakeNative(answer: (call: Call) => unknown = () => null) {
     try {
       return await answer(call);
     } catch (e) {
-      throw new Error(String(e));
+      throw new Error(String(e), { cause: e });
     }
   });
   window.webkit = { messageHandlers: { nerith: { postMessage } } };

@@ -150,16 +150,11 @@ describe('file drops', () => {
     drag('dragenter', document.body, ['Files']);
     drag('dragleave', document.body, ['Files'], { x: 0, y: 9 });
     drag('dragleave', document.body, ['Files']);
-    expect(webview.posted.map((m) => m.text)).toEqual([
-      'file-drop {"type":"over","x":5,"y":6}',
-      'file-drop {"type":"leave","x":0,"y":9}',
-    ]);
+    expect(webview.posted.map((m) => m.text)).toEqual(['file-drop {"type":"over","x":5,"y":6}', 'file-drop {"type":"leave","x":0,"y":9}']);
   });
 
   it('leaves a drag of anything but files to the page', () => {
-    const events = ['dragenter', 'dragover', 'dragleave', 'drop'].map((type) =>
-      drag(type, document.body, ['text/plain']),
-    );
+    const events = ['dragenter', 'dragover', 'dragleave', 'drop'].map((type) => drag(type, document.body, ['text/plain']));
     expect(events.map((e) => e.defaultPrevented)).toEqual([false, false, false, false]);
     expect(webview.posted).toEqual([]);
   });
@@ -168,7 +163,7 @@ describe('file drops', () => {
 describe('other web views', () => {
   it.each([
     { label: 'no message channel (WebKitGTK)', page: { webkit: { own: true } } },
-    { label: 'a channel beside WebKit\'s own handlers', page: { webkit: { own: true }, chrome: { webview } } },
+    { label: "a channel beside WebKit's own handlers", page: { webkit: { own: true }, chrome: { webview } } },
     { label: 'no channel and no handlers', page: {} as Record<string, unknown> },
   ])('leaves the page alone with $label', ({ page }) => {
     const before = { ...page };

@@ -25,13 +25,59 @@ function openABC() {
 
 describe('AppStore', () => {
   it('starts from the defaults', () => {
-    const { tabs, activeTabId, currentFile, rawMarkdown, renderedHTML, headings, recentFiles, theme, fontSize,
-      sidebarVisible, searchVisible, searchQuery, searchMatches, currentMatch, searchCaseSensitive, showSetDefault } = store();
-    expect({ tabs, activeTabId, currentFile, rawMarkdown, renderedHTML, headings, recentFiles, theme, fontSize,
-      sidebarVisible, searchVisible, searchQuery, searchMatches, currentMatch, searchCaseSensitive, showSetDefault })
-      .toEqual({ tabs: [], activeTabId: null, currentFile: null, rawMarkdown: '', renderedHTML: '', headings: [],
-        recentFiles: [], theme: 'dark', fontSize: 16, sidebarVisible: true, searchVisible: false, searchQuery: '',
-        searchMatches: 0, currentMatch: 0, searchCaseSensitive: false, showSetDefault: false });
+    const {
+      tabs,
+      activeTabId,
+      currentFile,
+      rawMarkdown,
+      renderedHTML,
+      headings,
+      recentFiles,
+      theme,
+      fontSize,
+      sidebarVisible,
+      searchVisible,
+      searchQuery,
+      searchMatches,
+      currentMatch,
+      searchCaseSensitive,
+      showSetDefault,
+    } = store();
+    expect({
+      tabs,
+      activeTabId,
+      currentFile,
+      rawMarkdown,
+      renderedHTML,
+      headings,
+      recentFiles,
+      theme,
+      fontSize,
+      sidebarVisible,
+      searchVisible,
+      searchQuery,
+      searchMatches,
+      currentMatch,
+      searchCaseSensitive,
+      showSetDefault,
+    }).toEqual({
+      tabs: [],
+      activeTabId: null,
+      currentFile: null,
+      rawMarkdown: '',
+      renderedHTML: '',
+      headings: [],
+      recentFiles: [],
+      theme: 'dark',
+      fontSize: 16,
+      sidebarVisible: true,
+      searchVisible: false,
+      searchQuery: '',
+      searchMatches: 0,
+      currentMatch: 0,
+      searchCaseSensitive: false,
+      showSetDefault: false,
+    });
   });
 
   it.each([

@@ -69,8 +69,8 @@ async function startPage(open?: () => Promise<SettingsStore>) {
   const opener = open && vi.fn(open);
   if (opener) settingsStore.setSettingsStoreOpener(opener);
   const view = renderHook(() => {
-    sync.settingsSync();
-    sync.recentFilesSync();
+    sync.useSettingsSync();
+    sync.useRecentFilesSync();
   });
   return { ...sync, useAppStore, opener, view };
 }
@@ -116,14 +116,26 @@ describe('settings start-up load', () => {
     { label: 'font size -1e308 is out of range', stored: { fontSize: wrapped(-1e308) }, state: { fontSize: 16 }, kept: ['fontSize'] },
     { label: 'font size 1e9 is out of range', stored: { fontSize: wrapped(1e9) }, state: { fontSize: 16 }, kept: ['fontSize'] },
     { label: 'font size as text "18" is ignored', stored: { fontSize: wrapped('18') }, state: { fontSize: 16 }, kept: ['fontSize'] },
-    { label: 'of 12 recent files the first ten are taken', stored: { recentFiles: wrapped(files(12)) }, state: { recentFiles: files(10) }, kept: ['recentFiles'] },
+    {
+      label: 'of 12 recent files the first ten are taken',
+      stored: { recentFiles: wrapped(files(12)) },
+      state: { recentFiles: files(10) },
+      kept: ['recentFiles'],
+    },
     {
       label: 'recent entries that are not absolute paths are left out, the rest made normal and distinct',
-      stored: { recentFiles: wrapped([1, null, { a: 1 }, '/d/a.md', 'notes.md', '../b.md', '/d/./x/../b.md', '/d//a.md', 'C:\\w\\..\\c.md']) },
+      stored: {
+        recentFiles: wrapped([1, null, { a: 1 }, '/d/a.md', 'notes.md', '../b.md', '/d/./x/../b.md', '/d//a.md', 'C:\\w\\..\\c.md']),
+      },
       state: { recentFiles: ['/d/a.md', '/d/b.md', 'C:\\c.md'] },
       kept: ['recentFiles'],
     },
-    { label: 'recent files that are not a list are ignored', stored: { recentFiles: wrapped('/a.md') }, state: { recentFiles: [] }, kept: ['recentFiles'] },
+    {
+      label: 'recent files that are not a list are ignored',
+      stored: { recentFiles: wrapped('/a.md') },
+      state: { recentFiles: [] },
+      kept: ['recentFiles'],
+    },
     { label: 'hasPromptedDefault true hides the prompt', stored: { hasPromptedDefault: wrapped(true) }, state: { showSetDefault: false } },
     { label: 'hasPromptedDefault false shows the prompt', stored: { hasPromptedDefault: wrapped(false) }, state: { showSetDefault: true } },
     { label: 'hasPromptedDefault 0 shows the prompt', stored: { hasPromptedDefault: wrapped(0) }, state: { showSetDefault: true } },
@@ -156,13 +168,7 @@ describe('settings start-up load', () => {
     const fake = new FakeSettingsStore();
     await startPage(async () => fake);
     await settled(fake);
-    expect(fake.calls).toEqual([
-      ...READS,
-      'set theme {"value":"dark"}',
-      'save',
-      'set fontSize {"value":16}',
-      'save',
-    ]);
+    expect(fake.calls).toEqual([...READS, 'set theme {"value":"dark"}', 'save', 'set fontSize {"value":16}', 'save']);
     expect(fake.file).toEqual({ theme: wrapped('dark'), fontSize: wrapped(16) });
   });
 
@@ -350,7 +356,7 @@ describe('theme and font-size effects', () => {
       return null;
     }
     function Shell() {
-      sync.settingsSync();
+      sync.useSettingsSync();
       return createElement(View);
     }
     render(createElement(Shell));
@@ -380,7 +386,7 @@ describe('theme and font-size effects', () => {
     const fake = new FakeSettingsStore();
     const page = await startPage(async () => fake);
     page.view.unmount();
-    renderHook(() => page.settingsSync());
+    renderHook(() => page.useSettingsSync());
     await act(() => page.settingsLoaded);
     await settled(fake);
     expect(fake.calls.filter((c) => c === 'get theme')).toHaveLength(1);
@@ -402,10 +408,15 @@ describe('settings store wire', () => {
             const call = JSON.parse(text) as { cmd: string; args: { key?: string; value?: Json } };
             posted.push(call);
             switch (call.cmd) {
-              case 'store|load': return 7;
-              case 'store|get': return call.args.key! in file ? [file[call.args.key!], true] : [null, false];
-              case 'store|set': file[call.args.key!] = call.args.value; return null;
-              default: return null;
+              case 'store|load':
+                return 7;
+              case 'store|get':
+                return call.args.key! in file ? [file[call.args.key!], true] : [null, false];
+              case 'store|set':
+                file[call.args.key!] = call.args.value;
+                return null;
+              default:
+                return null;
             }
           },
         },

@@ -113,7 +113,7 @@ let loadStarted = false;
  * Start-up load plus the theme and font-size effects. A hook: the app shell calls it first thing.
  * The load runs once per page even when the shell mounts twice.
  */
-export function settingsSync(): void {
+export function useSettingsSync(): void {
   const theme = useAppStore((s) => s.theme);
   const fontSize = useAppStore((s) => s.fontSize);
 
@@ -144,8 +144,8 @@ export function settingsSync(): void {
   }, [fontSize]);
 }
 
-/** The recent-files effect; a hook the app shell calls right after `settingsSync`. */
-export function recentFilesSync(): void {
+/** The recent-files effect; a hook the app shell calls right after `useSettingsSync`. */
+export function useRecentFilesSync(): void {
   const recentFiles = useAppStore((s) => s.recentFiles);
   useEffect(() => {
     // An empty list is never written, so start-up's empty default cannot erase the stored list.

@@ -71,8 +71,17 @@ function declared(selector: string, media: string | null = null): Record<string,
 }
 
 const PALETTE_ROWS = [
-  '--bg-color', '--text-color', '--sidebar-bg', '--code-bg', '--link-color', '--border-color',
-  '--hover-bg', '--tab-bar-bg', '--tab-bg', '--tab-hover', '--tab-active-border',
+  '--bg-color',
+  '--text-color',
+  '--sidebar-bg',
+  '--code-bg',
+  '--link-color',
+  '--border-color',
+  '--hover-bg',
+  '--tab-bar-bg',
+  '--tab-bg',
+  '--tab-hover',
+  '--tab-active-border',
 ];
 
 const PALETTES: Record<string, string[]> = {
@@ -136,18 +145,35 @@ describe('dark code colours', () => {
   it('hold on screen only', () => {
     expect(new Set(darkRules.map((r) => r.media))).toEqual(new Set(['@media not print']));
   });
-  const colourOf = (token: string) =>
-    darkRules.find((r) => new RegExp(`\\.${token}[,)]`).test(r.selectors.join(',')))?.decls.color;
+  const colourOf = (token: string) => darkRules.find((r) => new RegExp(`\\.${token}[,)]`).test(r.selectors.join(',')))?.decls.color;
 
   it.each<[string, string]>([
-    ['hljs', '#c9d1d9'], ['hljs-subst', '#c9d1d9'],
-    ['hljs-comment', '#8b949e'], ['hljs-quote', '#8b949e'],
-    ['hljs-keyword', '#ff7b72'], ['hljs-doctag', '#ff7b72'], ['hljs-selector-tag', '#ff7b72'], ['hljs-literal', '#ff7b72'], ['hljs-formula', '#ff7b72'],
-    ['hljs-string', '#a5d6ff'], ['hljs-regexp', '#a5d6ff'],
-    ['hljs-number', '#79c0ff'], ['hljs-built_in', '#79c0ff'], ['hljs-symbol', '#79c0ff'], ['hljs-bullet', '#79c0ff'], ['hljs-meta', '#79c0ff'],
-    ['hljs-title', '#d2a8ff'], ['hljs-section', '#d2a8ff'],
-    ['hljs-attr', '#ffa657'], ['hljs-variable', '#ffa657'], ['hljs-template-variable', '#ffa657'], ['hljs-type', '#ffa657'],
-    ['hljs-params', '#ffa657'], ['hljs-name', '#ffa657'], ['hljs-selector-id', '#ffa657'], ['hljs-selector-class', '#ffa657'],
+    ['hljs', '#c9d1d9'],
+    ['hljs-subst', '#c9d1d9'],
+    ['hljs-comment', '#8b949e'],
+    ['hljs-quote', '#8b949e'],
+    ['hljs-keyword', '#ff7b72'],
+    ['hljs-doctag', '#ff7b72'],
+    ['hljs-selector-tag', '#ff7b72'],
+    ['hljs-literal', '#ff7b72'],
+    ['hljs-formula', '#ff7b72'],
+    ['hljs-string', '#a5d6ff'],
+    ['hljs-regexp', '#a5d6ff'],
+    ['hljs-number', '#79c0ff'],
+    ['hljs-built_in', '#79c0ff'],
+    ['hljs-symbol', '#79c0ff'],
+    ['hljs-bullet', '#79c0ff'],
+    ['hljs-meta', '#79c0ff'],
+    ['hljs-title', '#d2a8ff'],
+    ['hljs-section', '#d2a8ff'],
+    ['hljs-attr', '#ffa657'],
+    ['hljs-variable', '#ffa657'],
+    ['hljs-template-variable', '#ffa657'],
+    ['hljs-type', '#ffa657'],
+    ['hljs-params', '#ffa657'],
+    ['hljs-name', '#ffa657'],
+    ['hljs-selector-id', '#ffa657'],
+    ['hljs-selector-class', '#ffa657'],
   ])('%s is %s', (token, colour) => {
     expect(colourOf(token)).toBe(colour);
   });

@@ -28,11 +28,17 @@ describe('DocumentMarks', () => {
 
   it.each([
     { label: 'character references', html: '<p>Tom &amp; Jerry &lt;3 &quot;x&quot; &#x41;&#66;</p>' },
-    { label: 'MathML text and its TeX annotation', html: '<span class="katex"><math><semantics><mrow><mi>a</mi><mo>=</mo></mrow><annotation encoding="application/x-tex">a=e^x</annotation></semantics></math></span>' },
+    {
+      label: 'MathML text and its TeX annotation',
+      html: '<span class="katex"><math><semantics><mrow><mi>a</mi><mo>=</mo></mrow><annotation encoding="application/x-tex">a=e^x</annotation></semantics></math></span>',
+    },
     { label: 'SVG text', html: '<svg><text x="1">a text</text><foreignObject><p>a para</p></foreignObject></svg>' },
     { label: 'line ends written as CR LF', html: '<p>a line\r\nand a line</p>' },
     { label: 'misnested formatting', html: '<p><b>a bold <i>and a</b> tail</i> after</p>' },
-    { label: 'a diagram source beside text', html: '<pre><code class="language-mermaid">graph TD; a--&gt;b</code></pre><p>a graph and a line</p>' },
+    {
+      label: 'a diagram source beside text',
+      html: '<pre><code class="language-mermaid">graph TD; a--&gt;b</code></pre><p>a graph and a line</p>',
+    },
   ])('gives the DOM of the whole marked HTML: $label', ({ html }) => {
     const { inPlace, failures } = typeSteps(html);
     expect(inPlace).toBe(true);

@@ -12,8 +12,27 @@ const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 
 // Inside these a mark tag is text, is dropped or is moved elsewhere by the parser.
 const SPECIAL_PARENTS = new Set([
-  'script', 'style', 'textarea', 'title', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript', 'plaintext',
-  'template', 'select', 'option', 'optgroup', 'table', 'tbody', 'thead', 'tfoot', 'tr', 'colgroup', 'frameset',
+  'script',
+  'style',
+  'textarea',
+  'title',
+  'xmp',
+  'iframe',
+  'noembed',
+  'noframes',
+  'noscript',
+  'plaintext',
+  'template',
+  'select',
+  'option',
+  'optgroup',
+  'table',
+  'tbody',
+  'thead',
+  'tfoot',
+  'tr',
+  'colgroup',
+  'frameset',
 ]);
 
 // Joins the pieces for one decoding pass; a piece holding it cannot be paired and disables marking in place.
@@ -71,10 +90,7 @@ function currentWithin({ before, bounds }: PieceMatches, current: number): numbe
 
 // A query asked again keeps its matches whole, so moving the current match compares no bounds.
 function sameBounds(a: PieceMatches, b: PieceMatches): boolean {
-  return (
-    a === b ||
-    (a.before === b.before && a.bounds.length === b.bounds.length && a.bounds.every((x, i) => x === b.bounds[i]))
-  );
+  return a === b || (a.before === b.before && a.bounds.length === b.bounds.length && a.bounds.every((x, i) => x === b.bounds[i]));
 }
 
 export class DocumentMarks {
@@ -85,8 +101,7 @@ export class DocumentMarks {
   // Pieces whose text node holds them as written, so that their marks' text is a plain slice.
   private plain: boolean[] = [];
   // The matches of the last query, kept so that moving the current match does not search again.
-  private found: { query: string; caseSensitive: boolean; wanted: Map<number, PieceMatches>; count: number } | null =
-    null;
+  private found: { query: string; caseSensitive: boolean; wanted: Map<number, PieceMatches>; count: number } | null = null;
   private templates: { other: Element; current: Element } | null = null;
   // The marks the last target asked for.
   private goal: { wanted: Map<number, PieceMatches>; current: number } | null = null;
@@ -104,12 +119,7 @@ export class DocumentMarks {
    * the count, names the current match to colour instead of `currentMatch`: the one the count
    * will leave in the store, so that a key changes the marks once rather than twice.
    */
-  apply(
-    query: string,
-    caseSensitive: boolean,
-    currentMatch: number,
-    settle?: (count: number) => number,
-  ): MarksApplied | null {
+  apply(query: string, caseSensitive: boolean, currentMatch: number, settle?: (count: number) => number): MarksApplied | null {
     const target = this.target(query, caseSensitive, currentMatch, settle);
     if (target === null) return null;
     this.update(target.changes);
@@ -121,12 +131,7 @@ export class DocumentMarks {
    * `update` brings the pieces named in `changes` to them, in whatever order and as many at a
    * time as the caller likes. A later target takes over from whatever is shown by then.
    */
-  target(
-    query: string,
-    caseSensitive: boolean,
-    currentMatch: number,
-    settle?: (count: number) => number,
-  ): MarksTarget | null {
+  target(query: string, caseSensitive: boolean, currentMatch: number, settle?: (count: number) => number): MarksTarget | null {
     if (query === '' && this.shown.size === 0) {
       this.goal = null;
       return { count: 0, current: currentMatch, changes: [] };
@@ -144,8 +149,7 @@ export class DocumentMarks {
     const changes: number[] = [];
     for (const [i, shown] of this.shown) {
       const matches = wanted.get(i);
-      if (!matches || !sameBounds(matches, shown.matches) || shown.current !== currentWithin(matches, current))
-        changes.push(i);
+      if (!matches || !sameBounds(matches, shown.matches) || shown.current !== currentWithin(matches, current)) changes.push(i);
     }
     for (const i of wanted.keys()) if (!this.shown.has(i)) changes.push(i);
     changes.sort((a, b) => a - b);

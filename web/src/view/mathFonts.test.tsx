@@ -24,10 +24,7 @@ beforeEach(() => {
   loads = [];
   const fonts = {
     check: (font: string) => loaded.has(font),
-    load: (font: string) =>
-      new Promise<FontFace[]>((resolve) =>
-        loads.push({ font, finish: () => (loaded.add(font), resolve([])) }),
-      ),
+    load: (font: string) => new Promise<FontFace[]>((resolve) => loads.push({ font, finish: () => (loaded.add(font), resolve([])) })),
   };
   Object.defineProperty(document, 'fonts', { value: fonts, configurable: true });
 });
@@ -42,7 +39,11 @@ const FORMULA = '<p><span class="katex"><span class="mord mathbf">x</span></span
 
 it.each([
   { label: 'no formula', html: '<p class="mathbf">x</p>', wanted: null },
-  { label: 'the main face and the faces of its classes', html: FORMULA, wanted: ['normal 400 1em KaTeX_Main', 'normal 700 1em KaTeX_Main'] },
+  {
+    label: 'the main face and the faces of its classes',
+    html: FORMULA,
+    wanted: ['normal 400 1em KaTeX_Main', 'normal 700 1em KaTeX_Main'],
+  },
   {
     label: "a class's name in the text is no use of its face",
     html: `${FORMULA}<p>the mathcal command, <code>&#x3C;b class="mathcal-like"></code></p>`,
@@ -55,8 +56,18 @@ it.each([
 
 it.each([
   { label: 'a text without a dollar sign holds no formula', text: 'price: 5 USD', preloaded: [] as string[], wanted: [] as string[] },
-  { label: 'a text that may hold one', text: 'it costs $x$', preloaded: [], wanted: ['normal 400 1em KaTeX_Main', 'italic 400 1em KaTeX_Math'] },
-  { label: 'faces already there are not asked for again', text: '$x$', preloaded: ['normal 400 1em KaTeX_Main'], wanted: ['italic 400 1em KaTeX_Math'] },
+  {
+    label: 'a text that may hold one',
+    text: 'it costs $x$',
+    preloaded: [],
+    wanted: ['normal 400 1em KaTeX_Main', 'italic 400 1em KaTeX_Math'],
+  },
+  {
+    label: 'faces already there are not asked for again',
+    text: '$x$',
+    preloaded: ['normal 400 1em KaTeX_Main'],
+    wanted: ['italic 400 1em KaTeX_Math'],
+  },
 ])('starts loading the faces of every formula while the text is processed: $label', ({ text, preloaded, wanted }) => {
   loaded = new Set(preloaded);
   preloadMathFonts(text);

@@ -110,6 +110,8 @@ export function useDocumentAfterMathFonts(
   useLayoutEffect(() => {
     const pending = laidOut(wanted) ? null : mathFontsPending(wanted.html);
     if (pending === null) {
+      // In the layout effect, so that a document without fonts to wait for goes in before the paint.
+      // eslint-disable-next-line react-hooks/set-state-in-effect
       setShown(wanted);
       return;
     }
@@ -120,6 +122,8 @@ export function useDocumentAfterMathFonts(
     return () => {
       live = false;
     };
+    // Asked when the document changes, not whenever the caller passes a new function.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [wanted]);
   return shown;
 }

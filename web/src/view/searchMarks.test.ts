@@ -10,14 +10,56 @@ describe('applySearchMarks', () => {
     { label: 'backslash and brackets', html: '<p>C:\\[1]</p>', query: '\\[1]', caseSensitive: false, found: ['\\[1]'] },
     { label: 'case ignored when off', html: '<p>Word word WORD</p>', query: 'word', caseSensitive: false, found: ['Word', 'word', 'WORD'] },
     { label: 'case kept when on', html: '<p>Word word WORD</p>', query: 'word', caseSensitive: true, found: ['word'] },
-    { label: 'tags and attributes untouched', html: '<p class="para" title="para">para</p>', query: 'para', caseSensitive: false, found: ['para'] },
-    { label: 'a phrase split by markup is not found', html: '<p>quick <b>brown</b> fox</p>', query: 'quick brown', caseSensitive: false, found: [] },
-    { label: 'character references are searched as written', html: '<p>Tom &amp; Jerry</p>', query: 'amp', caseSensitive: false, found: ['amp'] },
-    { label: 'hidden formula source is counted', html: '<span class="katex-mathml"><annotation>x^2</annotation></span><p>x^2</p>', query: 'x^2', caseSensitive: false, found: ['x^2', 'x^2'] },
+    {
+      label: 'tags and attributes untouched',
+      html: '<p class="para" title="para">para</p>',
+      query: 'para',
+      caseSensitive: false,
+      found: ['para'],
+    },
+    {
+      label: 'a phrase split by markup is not found',
+      html: '<p>quick <b>brown</b> fox</p>',
+      query: 'quick brown',
+      caseSensitive: false,
+      found: [],
+    },
+    {
+      label: 'character references are searched as written',
+      html: '<p>Tom &amp; Jerry</p>',
+      query: 'amp',
+      caseSensitive: false,
+      found: ['amp'],
+    },
+    {
+      label: 'hidden formula source is counted',
+      html: '<span class="katex-mathml"><annotation>x^2</annotation></span><p>x^2</p>',
+      query: 'x^2',
+      caseSensitive: false,
+      found: ['x^2', 'x^2'],
+    },
     { label: 'matches do not overlap', html: '<p>aaaa</p>', query: 'aa', caseSensitive: false, found: ['aa', 'aa'] },
-    { label: 'a diagram source is not searched', html: '<pre><code class="language-mermaid">graph TD; A--&gt;B</code></pre><p>graph</p>', query: 'graph', caseSensitive: false, found: ['graph'] },
-    { label: 'a chart source is not searched', html: '<pre><code class="hljs language-vega-lite">{"mark": "bar"}</code></pre><p>bar</p>', query: 'bar', caseSensitive: false, found: ['bar'] },
-    { label: 'other code is searched', html: '<pre><code class="language-js">graph()</code></pre><code>graph</code>', query: 'graph', caseSensitive: false, found: ['graph', 'graph'] },
+    {
+      label: 'a diagram source is not searched',
+      html: '<pre><code class="language-mermaid">graph TD; A--&gt;B</code></pre><p>graph</p>',
+      query: 'graph',
+      caseSensitive: false,
+      found: ['graph'],
+    },
+    {
+      label: 'a chart source is not searched',
+      html: '<pre><code class="hljs language-vega-lite">{"mark": "bar"}</code></pre><p>bar</p>',
+      query: 'bar',
+      caseSensitive: false,
+      found: ['bar'],
+    },
+    {
+      label: 'other code is searched',
+      html: '<pre><code class="language-js">graph()</code></pre><code>graph</code>',
+      query: 'graph',
+      caseSensitive: false,
+      found: ['graph', 'graph'],
+    },
   ])('$label', ({ html, query, caseSensitive, found }) => {
     const result = applySearchMarks(html, query, caseSensitive, 1);
     expect(marks(result.html).map((m) => m[3])).toEqual(found);
@@ -65,7 +107,13 @@ describe('moving between matches', () => {
 
 describe('matchUpdates', () => {
   it.each([
-    { label: 'fewer matches than the current one', count: 3, searchMatches: 5, currentMatch: 4, updates: { searchMatches: 3, currentMatch: 1 } },
+    {
+      label: 'fewer matches than the current one',
+      count: 3,
+      searchMatches: 5,
+      currentMatch: 4,
+      updates: { searchMatches: 3, currentMatch: 1 },
+    },
     { label: 'first matches found', count: 2, searchMatches: 0, currentMatch: 0, updates: { searchMatches: 2, currentMatch: 1 } },
     { label: 'current match still valid', count: 5, searchMatches: 5, currentMatch: 5, updates: {} },
     { label: 'no matches any more', count: 0, searchMatches: 4, currentMatch: 2, updates: { searchMatches: 0, currentMatch: 0 } },

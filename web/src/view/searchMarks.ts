@@ -60,12 +60,7 @@ export function diagramSourceTag(tag: string): boolean | null {
   return tag.startsWith('</code') ? false : null;
 }
 
-export function applySearchMarks(
-  html: string,
-  query: string,
-  caseSensitive: boolean,
-  currentMatch: number,
-): SearchMarks {
+export function applySearchMarks(html: string, query: string, caseSensitive: boolean, currentMatch: number): SearchMarks {
   if (query === '' || html === '') return { html, count: 0 };
   const pattern = searchPattern(query, caseSensitive);
   let count = 0;

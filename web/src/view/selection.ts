@@ -62,9 +62,7 @@ export function captureSelection(documentElement: Element | null, container: Ele
 
 /** Whether a point (relative to the container) falls on one of the boxes, widened by `slack`. */
 export function hitsRects(x: number, y: number, rects: readonly SelectionRect[], slack = 4): boolean {
-  return rects.some(
-    (r) => x >= r.left - slack && x <= r.left + r.width + slack && y >= r.top - slack && y <= r.top + r.height + slack,
-  );
+  return rects.some((r) => x >= r.left - slack && x <= r.left + r.width + slack && y >= r.top - slack && y <= r.top + r.height + slack);
 }
 
 export interface MenuChoice {
@@ -78,11 +76,7 @@ export interface MenuChoice {
  * A right click: a hit pin wins; else a fresh selection, which also becomes the pin; else the
  * pin that was not hit still offers its text, but its boxes go.
  */
-export function chooseMenuText(
-  pin: CapturedSelection | null,
-  pinHit: boolean,
-  fresh: CapturedSelection,
-): MenuChoice {
+export function chooseMenuText(pin: CapturedSelection | null, pinHit: boolean, fresh: CapturedSelection): MenuChoice {
   if (pin && pinHit) return { menuText: pin.selectedText, pin };
   if (fresh.selectedText !== '') return { menuText: fresh.selectedText, pin: fresh };
   return { menuText: pin?.selectedText ?? '', pin: null };

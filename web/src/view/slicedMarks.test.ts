@@ -10,8 +10,7 @@ import { stackedGeometry } from './testing/stackedGeometry';
 import { dump, fixtures, parsed, STEPS } from './testing/typedSteps';
 
 const settleOn = (current: number) => (count: number) => matchUpdates(count, count, current).currentMatch ?? current;
-const markedParagraphs = (root: Element) =>
-  [...root.querySelectorAll('p')].flatMap((p, i) => (p.querySelector('mark') ? [i] : []));
+const markedParagraphs = (root: Element) => [...root.querySelectorAll('p')].flatMap((p, i) => (p.querySelector('mark') ? [i] : []));
 
 /** `count` paragraphs "cat n", a line feed between them as the pipeline writes them. */
 const cats = (count: number) => Array.from({ length: count }, (_, i) => `<p>cat ${i}</p>`).join('\n');
@@ -33,7 +32,7 @@ function longDocument(paragraphs: number, viewHeight = 400) {
 }
 
 describe('showMarks', { timeout: 30_000 }, () => {
-  it('marks the view and the current match in the key\'s frame, then below, then above, the seen paragraph kept in place', () => {
+  it("marks the view and the current match in the key's frame, then below, then above, the seen paragraph kept in place", () => {
     const doc = longDocument(1000);
     const paragraphs = [...doc.root.querySelectorAll('p')];
     // Paragraph 500 at the top of the view: each paragraph is its own node, a line feed and its text.
@@ -51,7 +50,7 @@ describe('showMarks', { timeout: 30_000 }, () => {
     expect(doc.at(seen).top).toBe(0);
 
     const added: number[][] = [];
-    for (let before = new Set(first); doc.runOne(50); ) {
+    for (let before = new Set(first); doc.runOne(50);) {
       const now = markedParagraphs(doc.root);
       added.push(now.filter((i) => !before.has(i)));
       before = new Set(now);
@@ -69,7 +68,7 @@ describe('showMarks', { timeout: 30_000 }, () => {
     expect(dump(doc.root)).toBe(dump(parsed(applySearchMarks(doc.html, 'cat', false, 1).html)));
   });
 
-  it('marks the current match in the key\'s frame wherever it is', () => {
+  it("marks the current match in the key's frame wherever it is", () => {
     const doc = longDocument(1000);
     const shown = doc.type('cat', 900);
     expect(shown.count).toBe(1000);
@@ -99,7 +98,7 @@ describe('showMarks', { timeout: 30_000 }, () => {
     expect(shown.count).toBe(0);
     doc.runAll();
     expect(doc.root.querySelector('mark')).toBeNull();
-    shown = doc.type('cat 9', 3);
+    doc.type('cat 9', 3);
     doc.runAll();
     expect(dump(doc.root)).toBe(dump(parsed(applySearchMarks(doc.html, 'cat 9', false, 3).html)));
   });

@@ -160,13 +160,27 @@ export function showMarks(
     return lo;
   };
   // Positions in `pieces`: the first reaching below `y`, the first beginning below it.
-  const firstReaching = (pieces: number[], y: number) => search((k) => pieces[k], pieces.length, (b) => b.bottom < y);
-  const firstBelow = (pieces: number[], y: number) => search((k) => pieces[k], pieces.length, (b) => b.top <= y);
+  const firstReaching = (pieces: number[], y: number) =>
+    search(
+      (k) => pieces[k],
+      pieces.length,
+      (b) => b.bottom < y,
+    );
+  const firstBelow = (pieces: number[], y: number) =>
+    search(
+      (k) => pieces[k],
+      pieces.length,
+      (b) => b.top <= y,
+    );
 
   // Changes the pieces keeping the first piece seen where it is, when some of them lie above it.
   const updateKeeping = (pieces: number[], view: Band) => {
     if (pieces.length === 0) return;
-    const anchor = search((k) => k, marks.pieceCount, (b) => b.bottom < view.top);
+    const anchor = search(
+      (k) => k,
+      marks.pieceCount,
+      (b) => b.bottom < view.top,
+    );
     if (anchor >= marks.pieceCount || pieces[0] >= anchor) {
       marks.update(pieces);
       return;
@@ -193,7 +207,10 @@ export function showMarks(
     }
     now.add(currentPiece);
   }
-  updateKeeping([...now].sort((a, b) => a - b), view);
+  updateKeeping(
+    [...now].sort((a, b) => a - b),
+    view,
+  );
   const pending = changes.filter((i) => !now.has(i));
   if (pending.length === 0) return { count, changed, stop: () => {} };
 

@@ -61,7 +61,7 @@ export function installFakeNative(handlers: Record<string, NativeHandler> = {}):
             return await handler(args);
           } catch (error) {
             // WebKit hands a rejection to the page as an Error carrying the text.
-            throw new Error(String(error));
+            throw new Error(String(error), { cause: error });
           }
         },
       },

@@ -61,7 +61,7 @@ export function deferred<T>(): Deferred<T> {
  * For a test file: a fresh store and a fresh fake native side before each test, and the rendered
  * components and the fake removed after it. Returns the current test's fake.
  */
-export function useFreshPage(): () => FakeInvoke {
+export function freshPageEachTest(): () => FakeInvoke {
   let native: FakeInvoke;
   beforeEach(() => {
     useAppStore.setState(appStoreDefaults());

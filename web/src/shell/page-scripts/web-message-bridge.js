@@ -18,8 +18,7 @@
   var handler = Object.freeze({
     /** @param {unknown} text */
     postMessage: function (text) {
-      if (typeof text !== 'string')
-        return Promise.reject(new Error('invalid IPC message: expected JSON text'));
+      if (typeof text !== 'string') return Promise.reject(new Error('invalid IPC message: expected JSON text'));
       var id = ++nextId;
       return new Promise(function (resolve, reject) {
         pending.set(id, { resolve: resolve, reject: reject });

@@ -3,9 +3,7 @@ import { documentNodes } from '../documentSections';
 
 /** Every pane's document element under `scope`, in the order of the panes. */
 export function documentElements(scope: ParentNode = document): HTMLElement[] {
-  return [...scope.querySelectorAll('.document-holder')].map(
-    (host) => host.shadowRoot!.querySelector<HTMLElement>('.document-body')!,
-  );
+  return [...scope.querySelectorAll('.document-holder')].map((host) => host.shadowRoot!.querySelector<HTMLElement>('.document-body')!);
 }
 
 /** The shown document's element under `scope`; null when none is shown. */

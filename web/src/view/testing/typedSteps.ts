@@ -38,11 +38,32 @@ export function parsed(html: string): HTMLDivElement {
 
 // Typed one key after another, then moved on and cleared, each against a fresh whole parse.
 export const STEPS: [string, boolean, number][] = [
-  ['a', false, 1], ['am', false, 1], ['amp', false, 2], ['amp', false, 1], ['&', false, 1], ['&amp;', false, 1],
-  ['e', false, 3], ['E', true, 1], ['the', false, 1], [';', false, 1], ['quot', false, 1], ['x', false, 1],
-  [' ', false, 2], ['li', false, 1], ['1', false, 1], ['<', false, 1], ['>', false, 1],
+  ['a', false, 1],
+  ['am', false, 1],
+  ['amp', false, 2],
+  ['amp', false, 1],
+  ['&', false, 1],
+  ['&amp;', false, 1],
+  ['e', false, 3],
+  ['E', true, 1],
+  ['the', false, 1],
+  [';', false, 1],
+  ['quot', false, 1],
+  ['x', false, 1],
+  [' ', false, 2],
+  ['li', false, 1],
+  ['1', false, 1],
+  ['<', false, 1],
+  ['>', false, 1],
   // Typing on and back, the case switch over the same query, and the current match moving on and off.
-  ['t', false, 2], ['th', false, 2], ['the', false, 3], ['th', false, 1], ['T', false, 1], ['T', true, 1],
-  ['T', false, 4], ['t', false, 0], ['t', false, 99], ['', false, 0],
+  ['t', false, 2],
+  ['th', false, 2],
+  ['the', false, 3],
+  ['th', false, 1],
+  ['T', false, 1],
+  ['T', true, 1],
+  ['T', false, 4],
+  ['t', false, 0],
+  ['t', false, 99],
+  ['', false, 0],
 ];
-
