@@ -298,7 +298,8 @@ export class DocumentPane {
 
   // The content is taken out before the host: a removed host stays whole while anything still
   // refers to it, which may be until the next full garbage collection; content no script refers
-  // to is freed as it is taken out.
+  // to is freed as it is taken out. An image whose load never ended (a remote one the page may not
+  // fetch) keeps its whole removed tree alive through every collection: its load is given up first.
   dispose(): void {
     this.pause();
     this.stopMarks();
@@ -307,6 +308,10 @@ export class DocumentPane {
     this.lead = null;
     this.failure = null;
     this.forget();
+    for (const source of this.root.querySelectorAll('img, picture > source')) {
+      source.removeAttribute('srcset');
+      source.removeAttribute('src');
+    }
     this.root.replaceChildren();
     this.host.remove();
   }
