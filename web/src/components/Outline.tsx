@@ -10,6 +10,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type M
 import { useLeadingPart } from '../markdown/leadingParts';
 import { useAppStore, type HeadingEntry } from '../state';
 import { onDocumentContentReplaced, shownElementsById } from '../view/documentContent';
+import { boxOf } from '../view/documentSections';
 import { CHUNK_CLASS, chunksOf, ENTRY_REM, followOutlineView, INITIALLY_NEAR } from '../view/outlineChunks';
 import { jumpTo } from '../view/settledScroll';
 
@@ -31,7 +32,8 @@ export function lastHeadingAbove(headings: HeadingEntry[], elements: Map<string,
   let high = headings.length;
   while (low < high) {
     const middle = (low + high) >> 1;
-    const top = elements.get(headings[middle].id)?.getBoundingClientRect().top ?? Infinity;
+    const element = elements.get(headings[middle].id);
+    const top = element ? boxOf(element).top : Infinity;
     if (top < y) low = middle + 1;
     else high = middle;
   }

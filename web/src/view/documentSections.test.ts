@@ -1,6 +1,6 @@
 // A long document's blocks go into sections that begin only where margins meet as they did.
 import { describe, expect, it } from 'vitest';
-import { documentNodes, SECTION_BLOCKS, sectionable, sectionsOf } from './documentSections';
+import { documentNodes, SECTION_BLOCKS, sectionable, sectionsOf, SKIPPING_CLASS, skippingSection } from './documentSections';
 
 function fill(html: string): HTMLDivElement {
   const element = document.createElement('div');
@@ -43,5 +43,27 @@ describe('sections of a long document', () => {
     ['<p>a <code>&lt;style&gt;</code> shown as text</p>', true],
   ])('%s may be cut: %s', (html, cut) => {
     expect(sectionable(html)).toBe(cut);
+  });
+});
+
+describe('the section that skips a node', () => {
+  // Two sections, the second skipping its content as the engine says through checkVisibility.
+  function skipping(skips: boolean, on = true) {
+    const element = fill(`<p>a</p>\n<p>b</p>`);
+    element.classList.toggle(SKIPPING_CLASS, on);
+    const section = element.firstElementChild!;
+    for (const p of section.children) (p as Element & { checkVisibility: () => boolean }).checkVisibility = () => !skips;
+    return { section, p: section.children[1], gap: section.childNodes[1] };
+  }
+
+  it.each([
+    ['a text in a block of a skipping section', true, true, 'section'],
+    ['the text between two blocks', true, true, 'section'],
+    ['a section laid out', false, true, null],
+    ['a document that does not skip', true, false, null],
+  ] as const)('%s', (what, skips, on, expected) => {
+    const { section, p, gap } = skipping(skips, on);
+    const node = what === 'the text between two blocks' ? gap : p.firstChild!;
+    expect(skippingSection(node)).toBe(expected === 'section' ? section : null);
   });
 });

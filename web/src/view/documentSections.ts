@@ -61,3 +61,21 @@ export function documentNodes(element: Element): Node[] {
     node instanceof Element && node.classList.contains(SECTION_CLASS) ? [...node.childNodes] : [node],
   );
 }
+
+/**
+ * The section whose skipped content holds `node`, or null. Reading where something stands inside
+ * a skipped section makes the engine lay out what the sections skip, seconds over a long document:
+ * there, the section's own box is as near as a caller needs, the section lying out of sight.
+ */
+export function skippingSection(node: Node): Element | null {
+  const parent = node.parentElement;
+  const section = parent?.closest(`.${SKIPPING_CLASS} > .${SECTION_CLASS}`);
+  if (!parent || !section) return null;
+  const inside = parent === section ? section.firstElementChild : parent;
+  return inside?.checkVisibility?.({ contentVisibilityAuto: true }) === false ? section : null;
+}
+
+/** Where `element` stands, or its section while that skips its content. */
+export function boxOf(element: Element): DOMRect {
+  return (skippingSection(element) ?? element).getBoundingClientRect();
+}

@@ -5,6 +5,7 @@
 // those below the view first. Those above go in while nothing scrolls, the view moved by what
 // they add so that what the reader sees stays where it is.
 import type { DocumentMarks, MarksApplied } from './documentMarks';
+import { skippingSection } from './documentSections';
 import { animationFrames, type Frames } from './slicedInsertion';
 
 /** Up to this many changed pieces go in at once: their one frame is short. */
@@ -50,6 +51,11 @@ export function scrollerGeometry(scroller: Element): MarksGeometry {
     place: (first, last) => {
       // A text the diagram pass took out of the document is nowhere.
       if (!first.isConnected || !last.isConnected) return null;
+      const section = skippingSection(first);
+      if (section) {
+        const { top, bottom } = section.getBoundingClientRect();
+        return { top, bottom };
+      }
       range.setStartBefore(first);
       range.setEndAfter(last);
       const rect = range.getBoundingClientRect();
