@@ -292,6 +292,40 @@ test('a long document skips what is out of sight at the size it had, prints whol
   assert.ok(Math.abs(await atTop(target)) <= 1, 'and it stays there');
 });
 
+test('a search over a long document whose marks cannot go in place leaves its sections skipping at the sizes they had', async (t) => {
+  const home = readerHome();
+  // Text the parser moves out of a table: the marked whole replaces the content.
+  const text = `<table><tr><td>cell</td></tr>moved out</table>\n\n${longText(1)}`;
+  const s = await launch({ args: [writeDocument(home, 'moved.md', text)], home });
+  t.after(() => s.close());
+  const look = () =>
+    s.run(() => {
+      const scroller = document.querySelector('.app-shell-scroll');
+      const sections = [...shownDocument().querySelectorAll('.markdown-body > .document-section')];
+      return {
+        height: scroller.scrollHeight,
+        skipping: sections.length > 1 && sections.every((e) => getComputedStyle(e).contentVisibility === 'auto'),
+        marks: shownDocument().querySelectorAll('.markdown-body mark[data-search]').length,
+        counter: document.querySelector('.search-bar span')?.textContent ?? null,
+      };
+    });
+  const before = await waitFor(async () => (await state(s)).headings === SECTIONS && (await look()).skipping && (await look()), {
+    what: 'the whole document, skipping',
+    timeout: 60000,
+  });
+  await press(s, [CONTROL, 'f']);
+  await waitFor(() => s.run(() => document.activeElement?.placeholder === 'Find in document...'), { what: 'the search box' });
+  await s.run(() => (shownDocument().querySelector('.markdown-body > .document-section').__before = true));
+  await press(s, 'Section 40');
+  // "Section 40" and "section 40," and those of 400 to 409: the headings and their paragraphs.
+  let seen = null;
+  const after = await waitFor(async () => (seen = await look()).counter === '1/55' && seen, { what: 'the marks', timeout: 30000, report: () => JSON.stringify(seen) });
+  assert.equal(after.marks, 55);
+  assert.equal(await s.run(() => shownDocument().querySelector('.markdown-body > .document-section').__before ?? false), false, 'the content replaced');
+  assert.equal(after.skipping, true);
+  assert.ok(Math.abs(after.height - before.height) < before.height / 200, `${before.height} then ${after.height}`);
+});
+
 // Raw HTML that the parser must carry from one top-level node to the next: a block left open over
 // several paragraphs, bold left open in one paragraph and reopened in the next, text inside a
 // table that goes before it, a paragraph longer than the parser's pieces; and scripts, which the

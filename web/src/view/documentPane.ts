@@ -250,8 +250,9 @@ export class DocumentPane {
     const changed = display.html !== this.shownHTML;
     if (changed) {
       options.replacing?.();
+      const sizes = this.skippedSizes();
       contentTarget(this.element, html).replaceChildren(...prepareContent(display.html, options.file).childNodes);
-      this.contentInPlace(display.html);
+      this.contentInPlace(display.html, sizes);
       if (display.html === html) this.marks = new DocumentMarks(this.element, html);
     }
     return { count: display.count, changed, replaced: changed };
@@ -331,16 +332,29 @@ export class DocumentPane {
 
   // Once a frame has laid every section out, each remembers its size, and those out of sight may
   // skip their content from then on without anything moving.
-  private skipWhenLaidOut(): void {
+  /** The heights of the sections while they skip what is out of sight; null while they do not. */
+  private skippedSizes(): number[] | null {
+    if (!this.element.classList.contains(SKIPPING_CLASS)) return null;
+    return [...this.element.querySelectorAll(`:scope > .${SECTION_CLASS}`)].map((s) => s.getBoundingClientRect().height);
+  }
+
+  // The same document with other marks cuts into the same sections at about the same heights:
+  // those go on skipping at the sizes the ones before had, and only what is seen is laid out.
+  private skipWhenLaidOut(sizes: number[] | null = null): void {
+    const sections = [...this.element.querySelectorAll<HTMLElement>(`:scope > .${SECTION_CLASS}`)];
+    if (sizes && sizes.length === sections.length && sizes.length > 0) {
+      sections.forEach((section, i) => (section.style.containIntrinsicSize = `auto ${sizes[i]}px`));
+      return;
+    }
     this.stopSkipping();
-    if (!this.element.querySelector(`:scope > .${SECTION_CLASS}`)) return;
+    if (sections.length === 0) return;
     this.skipFrame = requestAnimationFrame(() => {
       this.skipFrame = requestAnimationFrame(() => this.element.classList.add(SKIPPING_CLASS));
     });
   }
 
-  private contentInPlace(html: string): void {
-    this.skipWhenLaidOut();
+  private contentInPlace(html: string, sizes: number[] | null = null): void {
+    this.skipWhenLaidOut(sizes);
     this.shownHTML = html;
     this.diagramsTheme = null;
     markFileReferences(this.element);
