@@ -190,9 +190,12 @@ TEST_F(WatchCommandsTest, WatchingTheSamePathTwiceLeavesOneWatcher) {
   const size_t threads = count_entries("/proc/self/task");
   ASSERT_TRUE(watch_file(file, app, state).ok());
   ASSERT_TRUE(watch_file(file, app, state).ok());
-  EXPECT_TRUE(wait_for_threads(threads + 1));
+  // A watcher thread starts within watch_file, so a first watcher left running is a thread more
+  // at once. The counts are upper bounds: a watcher of the test before may still have been ending
+  // when the first count was taken.
+  EXPECT_TRUE(wait_for_threads(threads + 1, std::nullopt, /*at_most=*/true));
   ASSERT_TRUE(unwatch_file(state).ok());
-  EXPECT_TRUE(wait_for_threads(threads));
+  EXPECT_TRUE(wait_for_threads(threads, std::nullopt, /*at_most=*/true));
 }
 
 struct KindRow {
