@@ -2,26 +2,12 @@
 // go with it, also when the page is busy with a long document.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import { alive, childrenOf } from './lib/processes.mjs';
 import { launch, teardown, waitFor } from './lib/harness.mjs';
 import { readerHome, writeDocument } from './lib/view.mjs';
 
-const childrenOf = (pid) => {
-  try {
-    return execFileSync('pgrep', ['-P', String(pid)]).toString().trim().split('\n').map(Number);
-  } catch {
-    return [];
-  }
-};
 
-const alive = (pid) => {
-  try {
-    return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(' ')[2] !== 'Z';
-  } catch {
-    return false;
-  }
-};
 
 const commandOf = (pid) => {
   try {

@@ -6,6 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { baseEnv, exe, launch, makeHome, waitFor, teardown } from './lib/harness.mjs';
+import { alive, childrenOf } from './lib/processes.mjs';
 
 function findStoreFile(dir) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -135,25 +136,11 @@ function startReader(home) {
   return { pid: child.pid, stderr: () => stderr, exited };
 }
 
-const childPids = (pid) => {
-  try {
-    return execFileSync('pgrep', ['-P', String(pid)]).toString().trim().split('\n').map(Number);
-  } catch {
-    return [];
-  }
-};
 
-const alive = (pid) => {
-  try {
-    return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(' ')[2] !== 'Z';
-  } catch {
-    return false;
-  }
-};
 
 // SIGKILL to the reader alone, as a crash would end it; its web processes follow on their own.
 async function killReader(pid) {
-  const helpers = childPids(pid);
+  const helpers = childrenOf(pid);
   try {
     process.kill(pid, 'SIGKILL');
   } catch (error) {
@@ -202,7 +189,7 @@ test('a reader killed at any moment of its start leaves the stored settings as t
   const s = await launch({ home });
   try {
     await waitFor(async () => (await shown(s)).theme === 'light', { what: 'the stored theme shown' });
-    await killReader(childPids(s.driver.pid)[0]);
+    await killReader(childrenOf(s.driver.pid)[0]);
   } finally {
     await s.close();
   }
